@@ -1,0 +1,158 @@
+#include "app/window.h"
+
+#include <cstdlib>
+
+#include "app/extensions.h"
+#include "app/lifecycle.h"
+#include "app/report.h"
+#include "engine/shader.h"
+#include "engine/state.h"
+#include "engine/target.h"
+#include "engine/texture.h"
+
+DisplaySettings displaySettings = {1024, 768, 1, 0, 0, 4.0f / 3.0f, 0.75f};
+LastMessage lastMessage = {0, 0, 0};
+int replacingWindow = 0;
+VornSettingsSource vornSettingsSource = nullptr;
+int vornVsync = 1;
+
+static PlatformWindow* firstWindow = nullptr;
+static PlatformWindow* finalWindow = nullptr;
+static int modeBitsPerPixel = 32;
+
+float vornAspectValue(int choice) {
+    static const float values[3] = {1.3333334f, 1.6f, 1.7777778f};
+    return values[choice];
+}
+
+void vornSetAspect(DisplaySettings* settings, int choice) {
+    settings->aspect = vornAspectValue(choice);
+    settings->aspectScale = (float)(settings->aspect / 1.7777777777777777);
+}
+
+Viewport vornLetterbox(int width, int height, float aspectScale) {
+    Viewport v;
+    v.x = 0;
+    v.width = width;
+    v.height = (int)(height * aspectScale);
+    v.y = (int)((1.0f - aspectScale) * height * 0.5f);
+    return v;
+}
+
+PlatformWindow* vornWindow() { return finalWindow ? finalWindow : firstWindow; }
+
+void vornInit() {
+    displaySettings.fullscreen = 1;
+    displaySettings.width = 1024;
+    displaySettings.height = 768;
+    if (!vornSettingsSource || !vornSettingsSource(&displaySettings)) exit(0);
+
+    if (!vornOpenWindow(displaySettings.fullscreen, 16, "VORN", 0, 0, vornWindowProc))
+        vornFatal("Error occured while creating a window!");
+    vornInitExtensions();
+    vornInitFBO();
+    vornInitShaders();
+    vornCheckAlpha();
+    vornWhiteTexture = vornSolidTexture(1, 1, 255, 255, 255, 255, VORN_NOMIPMAP);
+}
+
+static PlatformWindow* openWindow(const char* className, int fullscreen, int depthBits, const char* title,
+                                  int x, int y, PlatformWindowProc windowProc, int alphaBits, int samples,
+                                  PlatformOpenResult* result) {
+    PlatformWindowDesc desc;
+    desc.className = className;
+    desc.title = title;
+    desc.fullscreen = fullscreen;
+    desc.x = x;
+    desc.y = y;
+    desc.width = displaySettings.width;
+    desc.height = displaySettings.height;
+    desc.colorBits = alphaBits ? 24 : modeBitsPerPixel;
+    desc.alphaBits = alphaBits;
+    desc.depthBits = depthBits;
+    desc.samples = samples;
+    desc.windowProc = windowProc;
+    return platformOpenWindow(&desc, result);
+}
+
+PlatformWindow* vornOpenWindow(int fullscreen, int depthBits, const char* title, int x, int y,
+                               PlatformWindowProc windowProc) {
+    PlatformDisplayMode mode;
+    if (!platformGetDisplayMode(displaySettings.modeNumber, &mode)) return nullptr;
+    displaySettings.width = mode.width;
+    displaySettings.height = mode.height;
+    modeBitsPerPixel = mode.bitsPerPixel;
+    if (fullscreen && platformChangeDisplayMode(&mode) != DISP_CHANGE_SUCCESSFUL) return nullptr;
+    firstWindow = openWindow("VORN", fullscreen, depthBits, title, x, y, windowProc, 0, 0, nullptr);
+    if (!firstWindow) return nullptr;
+    platformShowCursor(fullscreen ? 0 : 1);
+    return firstWindow;
+}
+
+int vornReopenWindow(int fullscreen, int depthBits, const char* title, int x, int y,
+                     PlatformWindowProc windowProc, int multisample) {
+    if (firstWindow) {
+        replacingWindow = 1;
+        platformDestroyWindow(firstWindow);
+        replacingWindow = 0;
+        firstWindow = nullptr;
+    }
+    PlatformDisplayMode mode;
+    if (!platformGetDisplayMode(displaySettings.modeNumber, &mode)) return 0;
+    PlatformOpenResult result;
+    finalWindow = openWindow("VORN (FSAA)", fullscreen, depthBits, title, x, y, windowProc, 8,
+                             multisample ? 4 : 0, &result);
+    if (!finalWindow) {
+        if (result == PLATFORM_OPEN_NO_FORMAT) {
+            vornFatal(multisample
+                          ? "Did not find any suitable pixelformats with multisampling, try without FSAA"
+                          : "Did not find any suitable pixelformats without multisampling, try with FSAA");
+        }
+        return 0;
+    }
+    platformSetSwapInterval(vornVsync);
+    return 1;
+}
+
+long vornWindowProc(PlatformWindow* window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+    lastMessage.message = message;
+    lastMessage.wParam = wParam;
+    lastMessage.lParam = lParam;
+    if (message == WM_DESTROY) {
+        // The platform frees a destroyed window: forget it before anything draws again.
+        if (window == finalWindow) finalWindow = nullptr;
+        if (window == firstWindow) firstWindow = nullptr;
+        if (!replacingWindow) platformPostQuitMessage(0);
+    }
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) quitRequested++;
+    return platformDefWindowProc(window, message, wParam, lParam);
+}
+
+void vornSwapBuffers() {
+    if (PlatformWindow* w = vornWindow()) platformSwapBuffers(w);
+}
+
+static const char* displayChangeName(int result) {
+    switch (result) {
+    case DISP_CHANGE_RESTART: return "DISP_CHANGE_RESTART";
+    case DISP_CHANGE_BADFLAGS: return "DISP_CHANGE_BADFLAGS";
+    case DISP_CHANGE_FAILED: return "DISP_CHANGE_FAILED";
+    case DISP_CHANGE_BADMODE: return "DISP_CHANGE_BADMODE";
+    case DISP_CHANGE_NOTUPDATED: return "DISP_CHANGE_NOTUPDATED";
+    default: return "unknown error";
+    }
+}
+
+void vornCloseWindow() {
+    // The first window only exists when start-up failed before the final one was made.
+    PlatformWindow* windows[2] = {finalWindow, firstWindow};
+    finalWindow = firstWindow = nullptr;
+    for (PlatformWindow* w : windows)
+        if (w) platformDestroyWindow(w);
+    platformShowCursor(1);
+    if (displaySettings.fullscreen == 1) {
+        int result = platformRestoreDisplayMode();
+        if (result != DISP_CHANGE_SUCCESSFUL)
+            vornWarningf("Error restoring display mode: %s", displayChangeName(result));
+    }
+}

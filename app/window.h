@@ -1,0 +1,50 @@
+// The display settings, the show's window and its GL context: the engine start-up
+// (vornInit), the first and final windows, the window procedure, swap and tear-down.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct DisplaySettings {
+    int width;
+    int height;
+    int fullscreen;
+    int antialias;
+    int modeNumber;
+    float aspect;       // physical display aspect: 4/3, 16/10 or 16/9
+    float aspectScale;  // aspect / (16/9): the letterbox height factor
+};
+extern DisplaySettings displaySettings;
+
+struct LastMessage {
+    uint32_t message;
+    uint32_t wParam;
+    uint32_t lParam;
+};
+extern LastMessage lastMessage;
+extern int replacingWindow;
+
+// Aspect choices of the setup dialog: 0 = 4:3, 1 = 16:10, 2 = 16:9.
+float vornAspectValue(int choice);
+void vornSetAspect(DisplaySettings* settings, int choice);
+
+// Screen viewport when no render target is bound: the centred 16:9 band.
+struct Viewport {
+    int x, y, width, height;
+};
+Viewport vornLetterbox(int width, int height, float aspectScale);
+
+// Fills displaySettings before the window opens (the setup dialog, or the run options).
+typedef int (*VornSettingsSource)(DisplaySettings* settings);  // returns 1 to run, 0 to exit
+extern VornSettingsSource vornSettingsSource;
+extern int vornVsync;  // 1: swaps wait for the display's refresh where the driver allows it
+
+void vornInit();
+PlatformWindow* vornOpenWindow(int fullscreen, int depthBits, const char* title, int x, int y,
+                               PlatformWindowProc windowProc);
+int vornReopenWindow(int fullscreen, int depthBits, const char* title, int x, int y,
+                     PlatformWindowProc windowProc, int multisample);
+long vornWindowProc(PlatformWindow* window, uint32_t message, uint32_t wParam, uint32_t lParam);
+void vornSwapBuffers();
+void vornCloseWindow();
+PlatformWindow* vornWindow();  // the current window (first, then final); null when none

@@ -1,0 +1,88 @@
+// OpenGL for the engine: the system GL 1.x headers, GLU, and the extension entry
+// points as engine-wide function pointers. Code calls them by their GL names
+// (glActiveTextureARB, glBindFramebufferEXT, ...); the names map to vgl_* pointers
+// so they never clash with the prototypes or exports of the system's GL library.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+// X(name, pointer type) for every entry point fetched at start-up.
+#define VORN_GL_ENTRY_POINTS(X)                                          \
+    X(glMultiTexCoord2fARB, PFNGLMULTITEXCOORD2FARBPROC)                 \
+    X(glActiveTextureARB, PFNGLACTIVETEXTUREARBPROC)                     \
+    X(glClientActiveTextureARB, PFNGLCLIENTACTIVETEXTUREARBPROC)         \
+    X(glMultiTexCoord3fARB, PFNGLMULTITEXCOORD3FARBPROC)                 \
+    X(glMultiTexCoord4fARB, PFNGLMULTITEXCOORD4FARBPROC)                 \
+    X(glTexImage3D, PFNGLTEXIMAGE3DPROC)                                 \
+    X(glCopyTexSubImage3D, PFNGLCOPYTEXSUBIMAGE3DPROC)                   \
+    X(glBindRenderbufferEXT, PFNGLBINDRENDERBUFFEREXTPROC)               \
+    X(glGenRenderbuffersEXT, PFNGLGENRENDERBUFFERSEXTPROC)               \
+    X(glRenderbufferStorageEXT, PFNGLRENDERBUFFERSTORAGEEXTPROC)         \
+    X(glBindFramebufferEXT, PFNGLBINDFRAMEBUFFEREXTPROC)                 \
+    X(glGenFramebuffersEXT, PFNGLGENFRAMEBUFFERSEXTPROC)                 \
+    X(glCheckFramebufferStatusEXT, PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC)   \
+    X(glFramebufferTexture2DEXT, PFNGLFRAMEBUFFERTEXTURE2DEXTPROC)       \
+    X(glFramebufferRenderbufferEXT, PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC) \
+    X(glGenerateMipmapEXT, PFNGLGENERATEMIPMAPEXTPROC)                   \
+    X(glDrawBuffersARB, PFNGLDRAWBUFFERSARBPROC)                         \
+    X(glGenBuffersARB, PFNGLGENBUFFERSARBPROC)                           \
+    X(glBindBufferARB, PFNGLBINDBUFFERARBPROC)                           \
+    X(glBufferDataARB, PFNGLBUFFERDATAARBPROC)                           \
+    X(glDeleteBuffersARB, PFNGLDELETEBUFFERSARBPROC)                     \
+    X(glCreateShaderObjectARB, PFNGLCREATESHADEROBJECTARBPROC)           \
+    X(glShaderSourceARB, PFNGLSHADERSOURCEARBPROC)                       \
+    X(glCompileShaderARB, PFNGLCOMPILESHADERARBPROC)                     \
+    X(glCreateProgramObjectARB, PFNGLCREATEPROGRAMOBJECTARBPROC)         \
+    X(glAttachObjectARB, PFNGLATTACHOBJECTARBPROC)                       \
+    X(glLinkProgramARB, PFNGLLINKPROGRAMARBPROC)                         \
+    X(glUseProgramObjectARB, PFNGLUSEPROGRAMOBJECTARBPROC)               \
+    X(glGetObjectParameterivARB, PFNGLGETOBJECTPARAMETERIVARBPROC)       \
+    X(glGetInfoLogARB, PFNGLGETINFOLOGARBPROC)                           \
+    X(glGetUniformLocationARB, PFNGLGETUNIFORMLOCATIONARBPROC)           \
+    X(glUniform1fARB, PFNGLUNIFORM1FARBPROC)                             \
+    X(glUniform3fARB, PFNGLUNIFORM3FARBPROC)                             \
+    X(glUniform1iARB, PFNGLUNIFORM1IARBPROC)
+
+#define VORN_DECLARE_ENTRY(name, type) extern type vgl_##name;
+VORN_GL_ENTRY_POINTS(VORN_DECLARE_ENTRY)
+#undef VORN_DECLARE_ENTRY
+
+#define glMultiTexCoord2fARB vgl_glMultiTexCoord2fARB
+#define glActiveTextureARB vgl_glActiveTextureARB
+#define glClientActiveTextureARB vgl_glClientActiveTextureARB
+#define glMultiTexCoord3fARB vgl_glMultiTexCoord3fARB
+#define glMultiTexCoord4fARB vgl_glMultiTexCoord4fARB
+#define glTexImage3D vgl_glTexImage3D
+#define glCopyTexSubImage3D vgl_glCopyTexSubImage3D
+#define glBindRenderbufferEXT vgl_glBindRenderbufferEXT
+#define glGenRenderbuffersEXT vgl_glGenRenderbuffersEXT
+#define glRenderbufferStorageEXT vgl_glRenderbufferStorageEXT
+#define glBindFramebufferEXT vgl_glBindFramebufferEXT
+#define glGenFramebuffersEXT vgl_glGenFramebuffersEXT
+#define glCheckFramebufferStatusEXT vgl_glCheckFramebufferStatusEXT
+#define glFramebufferTexture2DEXT vgl_glFramebufferTexture2DEXT
+#define glFramebufferRenderbufferEXT vgl_glFramebufferRenderbufferEXT
+#define glGenerateMipmapEXT vgl_glGenerateMipmapEXT
+#define glDrawBuffersARB vgl_glDrawBuffersARB
+#define glGenBuffersARB vgl_glGenBuffersARB
+#define glBindBufferARB vgl_glBindBufferARB
+#define glBufferDataARB vgl_glBufferDataARB
+#define glDeleteBuffersARB vgl_glDeleteBuffersARB
+#define glCreateShaderObjectARB vgl_glCreateShaderObjectARB
+#define glShaderSourceARB vgl_glShaderSourceARB
+#define glCompileShaderARB vgl_glCompileShaderARB
+#define glCreateProgramObjectARB vgl_glCreateProgramObjectARB
+#define glAttachObjectARB vgl_glAttachObjectARB
+#define glLinkProgramARB vgl_glLinkProgramARB
+#define glUseProgramObjectARB vgl_glUseProgramObjectARB
+#define glGetObjectParameterivARB vgl_glGetObjectParameterivARB
+#define glGetInfoLogARB vgl_glGetInfoLogARB
+#define glGetUniformLocationARB vgl_glGetUniformLocationARB
+#define glUniform1fARB vgl_glUniform1fARB
+#define glUniform3fARB vgl_glUniform3fARB
+#define glUniform1iARB vgl_glUniform1iARB
+
+// Fetches one entry point by name into its pointer; returns the pointer (null when missing).
+#define VORN_FETCH(name) (vgl_##name = (decltype(vgl_##name))platformGetProcAddress(#name))

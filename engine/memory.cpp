@@ -1,0 +1,73 @@
+#include "engine/memory.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/report.h"
+
+void* vornMalloc(size_t size) {
+    void* p = malloc(size);
+    if (!p) vornFatal("malloc fail");
+    return p;
+}
+
+FILE* vornOpenFile(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) vornFatalf("error opening file: %s", path);
+    return f;
+}
+
+static long openAndMeasure(const char* path, FILE** out) {
+    FILE* f = vornOpenFile(path);
+    *out = f;
+    if (!f) return -1;
+    fseek(f, 0, SEEK_END);
+    return ftell(f);
+}
+
+void* vornReadFile(const char* path) {
+    FILE* f;
+    long size = openAndMeasure(path, &f);
+    if (!f) return nullptr;
+    fseek(f, 0, SEEK_SET);
+    void* data = vornMalloc(size > 0 ? (size_t)size : 1);
+    if (data && size > 0 && fread(data, 1, (size_t)size, f) != (size_t)size) {
+        free(data);
+        data = nullptr;
+        vornFatalf("error opening file: %s", path);
+    }
+    fclose(f);
+    return data;
+}
+
+int vornFileSize(const char* path) {
+    FILE* f;
+    long size = openAndMeasure(path, &f);
+    if (!f) return -1;
+    fclose(f);
+    return (int)size;
+}
+
+alignas(16) static unsigned char arena[VORN_ARENA_SIZE];
+static size_t arenaTop = 0;
+
+void* tempmalloc(unsigned size) {
+    size_t aligned = (arenaTop + 15) & ~(size_t)15;
+    if (aligned > VORN_ARENA_SIZE || VORN_ARENA_SIZE - aligned < size) {
+        vornFatal("out of tempmalloc");
+        return nullptr;
+    }
+    arenaTop = aligned + size;
+    return arena + aligned;
+}
+
+void tmpfree(void* mark) {
+    uintptr_t offset = (uintptr_t)mark - (uintptr_t)arena;
+    if ((unsigned char*)mark < arena || offset > arenaTop) {
+        vornFatal("tmpfree error");
+        return;
+    }
+    arenaTop = offset;
+}
+
+size_t vornArenaTop() { return arenaTop; }

@@ -1,0 +1,39 @@
+// Render targets: framebuffer objects with a depth buffer and one or two colour
+// textures, a 256-slot stack of bound targets whose slot 0 is the window, and
+// drawing a target's image over the current destination.
+#pragma once
+#include <cstdint>
+
+#include "engine/gl.h"
+
+struct RenderTarget {
+    GLuint fbo;
+    GLuint depthBuffer;
+    GLuint colorTexture;
+    GLuint secondTexture;
+    int width;
+    int height;
+};
+
+enum { VORN_TARGET_STACK = 256 };
+
+extern RenderTarget screenTarget;
+extern RenderTarget* targetStack[VORN_TARGET_STACK];
+extern int targetDepth;
+
+void vornInitScreenTarget();  // slot 0: the window, at the display size
+
+RenderTarget* vornCreateTarget(int width, int height, int flags);
+RenderTarget* vornCreateTargetFormat(int width, int height, GLenum internalFormat, GLenum format, GLenum type);
+RenderTarget* vornCreateTargetPair(int width, int height, GLenum internalFormat0, GLenum format0, GLenum type0,
+                                   GLenum internalFormat1, GLenum format1, GLenum type1);
+RenderTarget* vornCreateCubeTarget(int edge);
+RenderTarget* vornCreatePointTarget(const float* points, int count, float** texelCoords);
+void vornCheckFramebuffer();
+
+void vornPushTarget(RenderTarget* target);
+void vornPopTarget();
+void vornSetViewport();
+void vornDrawTarget(const RenderTarget* target, const float color[4], uint32_t flags);
+void vornDrawTargetAlpha(const RenderTarget* target, float a, uint32_t flags);
+void vornBindTargetTexture(const RenderTarget* target, GLenum unit, uint32_t flags);

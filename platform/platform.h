@@ -1,0 +1,117 @@
+// The contract between the portable code and the operating system.
+// Every OS service the show uses goes through these functions; one backend
+// (platform/sdl2 or platform/win32) implements them. Message ids and key codes
+// keep the Win32 numbering so the window procedure and the main loop read the same everywhere.
+#pragma once
+#include <cstdint>
+
+// Message ids.
+#ifndef WM_DESTROY
+#define WM_DESTROY 0x0002
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_MOUSEMOVE 0x0200
+#endif
+// Virtual-key codes.
+#ifndef VK_ESCAPE
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_UP 0x26
+#define VK_DOWN 0x28
+#endif
+// Results of a display-mode change.
+#ifndef DISP_CHANGE_SUCCESSFUL
+#define DISP_CHANGE_SUCCESSFUL 0
+#define DISP_CHANGE_RESTART 1
+#define DISP_CHANGE_FAILED (-1)
+#define DISP_CHANGE_BADMODE (-2)
+#define DISP_CHANGE_NOTUPDATED (-3)
+#define DISP_CHANGE_BADFLAGS (-4)
+#endif
+
+struct PlatformWindow;
+
+// One window message: id, wParam, lParam.
+struct PlatformMessage {
+    uint32_t message;
+    uint32_t wParam;
+    uint32_t lParam;
+};
+
+typedef long (*PlatformWindowProc)(PlatformWindow* window, uint32_t message, uint32_t wParam, uint32_t lParam);
+
+struct PlatformDisplayMode {
+    char deviceName[32];
+    int width;
+    int height;
+    int bitsPerPixel;
+    int refreshRate;
+};
+
+// What a window with a GL context is asked for.
+struct PlatformWindowDesc {
+    const char* className;  // "VORN" for the first window, "VORN (FSAA)" for the final one
+    const char* title;
+    int fullscreen;         // 1: borderless over the display in its current mode
+    int x, y;               // windowed position
+    int width, height;      // client size in pixels
+    int colorBits;          // colour bits of the pixel format
+    int alphaBits;          // 0 for the classic format, 8 for the final one
+    int depthBits;
+    int samples;            // 0, or 4 for a multisampled format
+    PlatformWindowProc windowProc;
+};
+
+enum PlatformOpenResult {
+    PLATFORM_OPEN_OK = 0,
+    PLATFORM_OPEN_NO_FORMAT = 1,  // no pixel format matches the request
+    PLATFORM_OPEN_FAILED = 2      // any other failure (window, context)
+};
+
+enum PlatformIcon { PLATFORM_ICON_ERROR = 0, PLATFORM_ICON_WARNING = 1 };
+
+// Startup and shutdown of the OS layer (video subsystem, headless detection).
+int platformInit();                      // 1 ok; safe to call more than once
+int platformIsHeadless();                // 1 when no display is available (offscreen rendering)
+
+// Display modes: index 0, 1, ... until 0 is returned.
+int platformGetDisplayMode(int index, PlatformDisplayMode* mode);
+int platformChangeDisplayMode(const PlatformDisplayMode* mode);  // DISP_CHANGE_* result
+int platformRestoreDisplayMode();                                // DISP_CHANGE_* result
+// Offscreen rendering (headless runs, captures, tests): offer width x height as display mode 0.
+void platformSetOffscreenMode(int width, int height);
+
+// Window with a current GL context. Null on failure, with the reason in *result when given.
+PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenResult* result);
+// Destroys the window; WM_DESTROY reaches its procedure before this returns.
+void platformDestroyWindow(PlatformWindow* window);
+void platformSwapBuffers(PlatformWindow* window);
+void platformSetSwapInterval(int interval);  // 1 = vsync where the driver allows it
+void platformShowCursor(int show);
+void* platformGetProcAddress(const char* name);  // GL entry point by name; null when missing
+int platformGetDrawableSize(PlatformWindow* window, int* width, int* height);
+
+// Messages. Peek takes one message off the queue (1) or finds it empty (0).
+int platformPeekMessage(PlatformMessage* msg);
+void platformDispatchMessage(const PlatformMessage* msg);  // to the window procedure
+void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
+void platformPostQuitMessage(int exitCode);
+long platformDefWindowProc(PlatformWindow* window, uint32_t message, uint32_t wParam, uint32_t lParam);
+
+// Message box titled with `title`; blocks until dismissed. Headless: printed to standard error.
+void platformMessageBox(const char* text, const char* title, PlatformIcon icon);
+// Tests divert message boxes to a function of their own (null restores the normal boxes).
+typedef void (*PlatformMessageBoxHook)(const char* text, const char* title, PlatformIcon icon);
+void platformSetMessageBoxHook(PlatformMessageBoxHook hook);
+
+// Time and environment.
+void platformSleep(unsigned milliseconds);
+uint32_t platformMilliseconds();  // wall-clock milliseconds (the virtual clock when one is set)
+double platformSeconds();         // monotonic seconds since an arbitrary start, never virtual
+// A virtual clock for offline rendering: milliseconds then read `seconds` instead of the wall.
+void platformSetVirtualClock(int enabled, double seconds);
+const char* platformGetEnv(const char* name);

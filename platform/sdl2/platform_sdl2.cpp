@@ -1,0 +1,304 @@
+// The platform contract on SDL2: window and GL context, display modes, messages,
+// message boxes and time. Without a display it renders through SDL's offscreen
+// driver (Mesa through EGL), so tests and captures need no X server.
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/platform.h"
+
+struct PlatformWindow {
+    SDL_Window* sdl;
+    SDL_GLContext context;
+    PlatformWindowProc proc;
+};
+
+static int initialised = 0;
+static int headless = 0;
+static PlatformWindow* currentWindow = nullptr;
+static std::deque<PlatformMessage> queue;
+static PlatformMessageBoxHook messageBoxHook = nullptr;
+static PlatformDisplayMode fullscreenMode;
+static int fullscreenModeSet = 0;
+static int virtualClock = 0;
+static double virtualSeconds = 0;
+
+// Ctrl+C and SIGTERM close the window like its close box, so the run ends after the
+// current iteration and the display is restored.
+static volatile sig_atomic_t terminationRequested = 0;
+static void onTerminationSignal(int) { terminationRequested = 1; }
+
+int platformInit() {
+    if (initialised) return 1;
+    const char* display = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    headless = (!display || !*display) && (!wayland || !*wayland);
+    if (driver && strcmp(driver, "offscreen") == 0) headless = 1;
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fprintf(stderr, "VORN: video initialisation failed: %s\n", SDL_GetError());
+        return 0;
+    }
+    initialised = 1;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return 1;
+}
+
+int platformIsHeadless() {
+    platformInit();
+    return headless;
+}
+
+// Offscreen rendering has no real display: it offers the usual 32-bit modes.
+static const int headlessModes[][2] = {{1920, 1080}, {1600, 900}, {1280, 800}, {1280, 720},
+                                       {1024, 768},  {800, 600},  {640, 480},  {640, 360}};
+
+static int offscreenWidth = 0, offscreenHeight = 0;
+
+void platformSetOffscreenMode(int width, int height) {
+    offscreenWidth = width;
+    offscreenHeight = height;
+}
+
+int platformGetDisplayMode(int index, PlatformDisplayMode* mode) {
+    if (!platformInit() || index < 0) return 0;
+    memset(mode, 0, sizeof *mode);
+    if (headless) {
+        int extra = offscreenWidth > 0 ? 1 : 0;
+        if (index >= extra + (int)(sizeof headlessModes / sizeof headlessModes[0])) return 0;
+        snprintf(mode->deviceName, sizeof mode->deviceName, "OFFSCREEN");
+        mode->width = index < extra ? offscreenWidth : headlessModes[index - extra][0];
+        mode->height = index < extra ? offscreenHeight : headlessModes[index - extra][1];
+        mode->bitsPerPixel = 32;
+        mode->refreshRate = 60;
+        return 1;
+    }
+    SDL_DisplayMode m;
+    if (index >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index, &m) != 0) return 0;
+    const char* name = SDL_GetDisplayName(0);
+    snprintf(mode->deviceName, sizeof mode->deviceName, "%s", name ? name : "DISPLAY");
+    mode->width = m.w;
+    mode->height = m.h;
+    // SDL reports 24 bits for 8-bit RGB with padding; the window is made with an alpha channel.
+    int bits = (int)SDL_BITSPERPIXEL(m.format);
+    mode->bitsPerPixel = bits == 24 && SDL_BYTESPERPIXEL(m.format) == 4 ? 32 : bits;
+    mode->refreshRate = m.refresh_rate;
+    return 1;
+}
+
+int platformChangeDisplayMode(const PlatformDisplayMode* mode) {
+    fullscreenMode = *mode;
+    fullscreenModeSet = 1;
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+// SDL puts the desktop mode back when the full-screen window goes away.
+int platformRestoreDisplayMode() {
+    fullscreenModeSet = 0;
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenResult* result) {
+    PlatformOpenResult dummy;
+    if (!result) result = &dummy;
+    *result = PLATFORM_OPEN_FAILED;
+    if (!platformInit()) return nullptr;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, desc->alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, desc->depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, desc->samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, desc->samples);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = desc->fullscreen ? 0 : desc->x, y = desc->fullscreen ? 0 : desc->y;
+    SDL_Window* sdl = SDL_CreateWindow(desc->title, x, y, desc->width, desc->height, flags);
+    if (!sdl) {
+        // A visual with the requested samples or alpha may not exist.
+        if (desc->samples > 0 || desc->alphaBits > 0) *result = PLATFORM_OPEN_NO_FORMAT;
+        return nullptr;
+    }
+    if (desc->fullscreen && !headless) {
+        SDL_DisplayMode m = {};
+        SDL_GetDesktopDisplayMode(0, &m);
+        if (fullscreenModeSet) {
+            m.w = fullscreenMode.width;
+            m.h = fullscreenMode.height;
+            m.refresh_rate = fullscreenMode.refreshRate;
+        }
+        SDL_SetWindowDisplayMode(sdl, &m);
+        SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN);
+    }
+    SDL_ShowWindow(sdl);
+    SDL_GLContext context = SDL_GL_CreateContext(sdl);
+    if (!context) {
+        SDL_DestroyWindow(sdl);
+        return nullptr;
+    }
+    int alpha = 0, samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    if ((desc->alphaBits > 0 && alpha == 0) || (desc->samples > 0 && samples == 0)) {
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(sdl);
+        *result = PLATFORM_OPEN_NO_FORMAT;
+        return nullptr;
+    }
+    PlatformWindow* window = new PlatformWindow{sdl, context, desc->windowProc};
+    currentWindow = window;
+    *result = PLATFORM_OPEN_OK;
+    return window;
+}
+
+void platformDestroyWindow(PlatformWindow* window) {
+    if (!window) return;
+    if (window->proc) window->proc(window, WM_DESTROY, 0, 0);
+    if (currentWindow == window) currentWindow = nullptr;
+    SDL_GL_MakeCurrent(window->sdl, nullptr);
+    SDL_GL_DeleteContext(window->context);
+    SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+void platformSwapBuffers(PlatformWindow* window) {
+    if (window) SDL_GL_SwapWindow(window->sdl);
+}
+
+void platformSetSwapInterval(int interval) {
+    // Adaptive vsync first, then plain vsync; a driver that refuses both runs free.
+    if (interval && SDL_GL_SetSwapInterval(-1) == 0) return;
+    SDL_GL_SetSwapInterval(interval);
+}
+
+void platformShowCursor(int show) {
+    if (initialised) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+int platformGetDrawableSize(PlatformWindow* window, int* width, int* height) {
+    if (!window) return 0;
+    SDL_GL_GetDrawableSize(window->sdl, width, height);
+    return 1;
+}
+
+static uint32_t virtualKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_RETURN: return 0x0D;
+    case SDLK_TAB: return 0x09;
+    case SDLK_BACKSPACE: return 0x08;
+    default: break;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (uint32_t)(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (uint32_t)(key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (uint32_t)(key - SDLK_F1);
+    return 0xFF;  // no virtual-key equivalent
+}
+
+static void postClose() {
+    if (currentWindow) queue.push_back({WM_CLOSE, 0, 0});
+    else queue.push_back({WM_QUIT, 0, 0});
+}
+
+static void translateEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN: queue.push_back({WM_KEYDOWN, virtualKey(e.key.keysym.sym), e.key.repeat ? 0x40000000u : 0u}); break;
+    case SDL_KEYUP: queue.push_back({WM_KEYUP, virtualKey(e.key.keysym.sym), 0xC0000000u}); break;
+    case SDL_MOUSEMOTION:
+        queue.push_back({WM_MOUSEMOVE, 0, ((uint32_t)(e.motion.y & 0xFFFF) << 16) | (uint32_t)(e.motion.x & 0xFFFF)});
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) queue.push_back({WM_CLOSE, 0, 0});
+        break;
+    case SDL_QUIT: postClose(); break;
+    default: break;
+    }
+}
+
+int platformPeekMessage(PlatformMessage* msg) {
+    if (queue.empty() && initialised) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) translateEvent(e);
+        if (terminationRequested) {
+            terminationRequested = 0;
+            postClose();
+        }
+    }
+    if (queue.empty()) return 0;
+    *msg = queue.front();
+    queue.pop_front();
+    return 1;
+}
+
+void platformDispatchMessage(const PlatformMessage* msg) {
+    if (msg->message == WM_QUIT || !currentWindow) return;
+    if (currentWindow->proc) currentWindow->proc(currentWindow, msg->message, msg->wParam, msg->lParam);
+}
+
+void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
+    queue.push_back({message, wParam, lParam});
+}
+
+void platformPostQuitMessage(int exitCode) { queue.push_back({WM_QUIT, (uint32_t)exitCode, 0}); }
+
+long platformDefWindowProc(PlatformWindow* window, uint32_t message, uint32_t, uint32_t) {
+    if (message == WM_CLOSE && window && window == currentWindow) platformDestroyWindow(window);
+    return 0;
+}
+
+void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {
+    if (messageBoxHook) {
+        messageBoxHook(text, title, icon);
+        return;
+    }
+    fprintf(stderr, "%s %s: %s\n", title, icon == PLATFORM_ICON_ERROR ? "error" : "warning", text);
+    if (platformIsHeadless() || getenv("VORN_NO_MESSAGE_BOX")) return;
+    Uint32 flags = icon == PLATFORM_ICON_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    SDL_ShowSimpleMessageBox(flags, title, text, nullptr);
+}
+
+void platformSetMessageBoxHook(PlatformMessageBoxHook hook) { messageBoxHook = hook; }
+
+void platformSleep(unsigned milliseconds) {
+    if (!virtualClock) SDL_Delay(milliseconds);
+}
+
+double platformSeconds() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+uint32_t platformMilliseconds() {
+    if (virtualClock) return (uint32_t)(long long)(virtualSeconds * 1000.0);
+    return (uint32_t)(long long)(platformSeconds() * 1000.0);
+}
+
+void platformSetVirtualClock(int enabled, double seconds) {
+    virtualClock = enabled;
+    virtualSeconds = seconds;
+}
+
+const char* platformGetEnv(const char* name) { return getenv(name); }

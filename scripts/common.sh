@@ -1,0 +1,26 @@
+# Shared by the scripts: install missing Debian packages, configure and build.
+# Source it from the repository root.
+
+VORN_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
+  libgl1-mesa-dri libjpeg62-turbo-dev libmpg123-dev libgtest-dev libtinyobjloader-dev"
+
+# Installs the named packages that are not installed yet (needs root or sudo).
+vorn_install() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into ${VORN_BUILD_DIR:-build}; extra arguments go to cmake.
+vorn_build() {
+    local dir="${VORN_BUILD_DIR:-build}"
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}

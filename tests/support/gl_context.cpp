@@ -1,0 +1,59 @@
+#include "tests/support/gl_context.h"
+
+#include <cstdlib>
+
+#include "app/window.h"
+#include "engine/gl.h"
+
+static int chooseOffscreenMode(DisplaySettings* s) {
+    s->modeNumber = 0;
+    s->fullscreen = 0;
+    s->antialias = 0;
+    vornSetAspect(s, 2);
+    return 1;
+}
+
+void testInitGL(int width, int height) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platformInit();
+    platformSetOffscreenMode(width, height);
+    vornSettingsSource = chooseOffscreenMode;
+    vornVsync = 0;
+    vornInit();
+}
+
+Pixel testReadPixel(int x, int y) {
+    unsigned char p[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return Pixel{p[0], p[1], p[2], p[3]};
+}
+
+static ReportCapture* activeCapture = nullptr;
+
+static void captureBox(const char* text, const char*, PlatformIcon icon) {
+    if (activeCapture) activeCapture->reports.push_back({text, icon});
+}
+
+ReportCapture::ReportCapture() {
+    activeCapture = this;
+    platformSetMessageBoxHook(captureBox);
+    setenv("FUCK_VORN", "", 1);
+}
+
+ReportCapture::~ReportCapture() {
+    activeCapture = nullptr;
+    platformSetMessageBoxHook(nullptr);
+    unsetenv("FUCK_VORN");
+}
+
+bool ReportCapture::contains(const std::string& text) const {
+    for (const auto& r : reports)
+        if (r.text == text) return true;
+    return false;
+}
+
+std::string ReportCapture::last() const { return reports.empty() ? std::string() : reports.back().text; }
