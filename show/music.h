@@ -1,0 +1,18 @@
+// The music clock: the one music stream, its position in rows (23.2 rows a second),
+// pause and seek, and the developer transport keys read from the last window message.
+#pragma once
+#include <cstdint>
+
+constexpr double ROWS_PER_SECOND = 23.2;
+constexpr double ROW_BIAS = 0.001;
+
+extern uint32_t musicStream;
+
+void musicOpen();
+void musicPlay();
+double musicRow(uint32_t stream);
+void musicPause(uint32_t stream, int pause);
+void musicSeek(uint32_t stream, int row);
+int musicIsPlaying(uint32_t stream);
+void musicFree();
+void transportKeys();
