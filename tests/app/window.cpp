@@ -1,0 +1,131 @@
+// The window, the letterbox rule, the capability checks' token test, the loading bar
+// and the main loop, on a real headless GL context.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/extensions.h"
+#include "app/lifecycle.h"
+#include "app/report.h"
+#include "app/window.h"
+#include "engine/gl.h"
+#include "tests/support/gl_context.h"
+
+TEST(Letterbox, BandForEachAspect) {
+    DisplaySettings s = {};
+    struct Case {
+        int w, h, aspect;
+        Viewport expected;
+    } cases[] = {
+        {1024, 768, 0, {0, 96, 1024, 576}},
+        {1280, 800, 1, {0, 39, 1280, 720}},
+        {1920, 1080, 2, {0, 0, 1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        vornSetAspect(&s, c.aspect);
+        Viewport v = vornLetterbox(c.w, c.h, s.aspectScale);
+        EXPECT_EQ(v.x, c.expected.x);
+        EXPECT_EQ(v.y, c.expected.y) << c.w << "x" << c.h;
+        EXPECT_EQ(v.width, c.expected.width);
+        EXPECT_EQ(v.height, c.expected.height) << c.w << "x" << c.h;
+    }
+    vornSetAspect(&s, 1);
+    EXPECT_GT(s.aspectScale, 0.9f);  // the float nearest 0.9 lies above it
+}
+
+TEST(Window, FinalContextHasAlphaAndDepth) {
+    testInitGL();
+    GLint alpha = 0, depth = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    EXPECT_GE(alpha, 8);
+    EXPECT_GE(depth, 16);
+    EXPECT_NE(vornWindow(), nullptr);
+}
+
+TEST(Extensions, WholeTokensOnly) {
+    testInitGL();
+    EXPECT_TRUE(vornHasExtension("GL_ARB_multitexture"));
+    EXPECT_FALSE(vornHasExtension("GL_ARB_multi"));
+    EXPECT_FALSE(vornHasExtension("ARB_multitexture"));
+    EXPECT_FALSE(vornHasExtension(""));
+    EXPECT_FALSE(vornHasExtension(nullptr));
+}
+
+TEST(LoadingBar, DrawsStepsOverFiftyEighthsOfTheBand) {
+    testInitGL(160, 90);
+    // Keep the back buffer for reading: the swap is what presents it.
+    int savedSteps = loadingSteps;
+    loadingDone = 0;
+    loadingSteps = 29;  // r = 0: the bar covers the left half
+    vornLoadingStep();
+    EXPECT_EQ(loadingSteps, 30);
+    glReadBuffer(GL_FRONT);
+    Pixel left = testReadPixel(40, 45), right = testReadPixel(120, 45), above = testReadPixel(40, 60);
+    glReadBuffer(GL_BACK);
+    EXPECT_EQ(left.r, 255);
+    EXPECT_EQ(right.r, 0);
+    EXPECT_EQ(above.r, 0);
+
+    loadingDone = 1;  // after start-up a step neither draws nor counts
+    vornLoadingStep();
+    EXPECT_EQ(loadingSteps, 30);
+    loadingSteps = savedSteps;
+}
+
+static std::vector<uint32_t> seen;
+static int frames = 0;
+static int messagesBeforeFirstFrame = -1;
+static void recordMessage() { seen.push_back(lastMessage.message); }
+static void countFrame() {
+    if (frames++ == 0) messagesBeforeFirstFrame = (int)seen.size();
+    if (frames == 2) platformPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST(MainLoop, MessagesGoBeforeFramesAndEscapeEndsTheRun) {
+    testInitGL();
+    seen.clear();
+    frames = 0;
+    quitRequested = 0;
+    appHooks.afterMessage = recordMessage;
+    for (int i = 0; i < 5; i++) platformPostMessage(WM_MOUSEMOVE, 0, i);
+    vornRunLoop(countFrame);
+    EXPECT_EQ(messagesBeforeFirstFrame, 5);
+    EXPECT_EQ(frames, 2);  // Escape was taken after the second frame and ended the loop
+    EXPECT_EQ(quitRequested, 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (uint32_t)WM_KEYDOWN);
+    appHooks.afterMessage = nullptr;
+    quitRequested = 0;
+}
+
+TEST(MainLoop, QuitMessageIsCountedAndStillDispatched) {
+    testInitGL();
+    seen.clear();
+    frames = 0;
+    quitRequested = 0;
+    appHooks.afterMessage = recordMessage;
+    platformPostMessage(WM_QUIT, 0, 0);
+    vornRunLoop(countFrame);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(seen.size(), 1u);  // the handler after dispatch ran for it
+    appHooks.afterMessage = nullptr;
+    quitRequested = 0;
+}
+
+TEST(MainLoop, ClosingTheWindowPostsQuitThroughDestroy) {
+    testInitGL();
+    quitRequested = 0;
+    frames = 0;
+    seen.clear();
+    appHooks.afterMessage = recordMessage;
+    platformPostMessage(WM_CLOSE, 0, 0);
+    vornRunLoop(countFrame);
+    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(vornWindow(), nullptr);  // the window is gone
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (uint32_t)WM_DESTROY);  // the last message the procedure saw
+    EXPECT_EQ(seen[1], (uint32_t)WM_DESTROY);  // WM_QUIT does not reach the procedure
+    appHooks.afterMessage = nullptr;
+}
