@@ -1,0 +1,393 @@
+// The audio library calls over one output device. Streams hold their whole decoded PCM.
+// The device takes samples in callbacks; each callback tells when the first sample it takes
+// will be heard, which pins the stream's audible clock. Between callbacks the position is
+// interpolated with the monotonic clock, held at or above the last position reported, and
+// never ahead of what the device has taken. Devices without callbacks (silent, virtual)
+// place the clock directly at play, seek and resume.
+#include "platform/audio/bass.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/mp3_decode.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum { MAX_STREAMS = 16 };
+
+// Largest step by which a callback that comes later than the clock expects may move the
+// clock back; an earlier callback moves it forward at once. Late callbacks are scheduling
+// delays, so the earliest ones are trusted; the slow step follows drift between clocks.
+constexpr double CLOCK_SLEW = 20e-6;
+
+struct AudioStream {
+    HSTREAM handle;    // 0: free slot
+    int16_t* pcm;      // interleaved stereo
+    uint64_t frames;
+    uint32_t rate;
+    DWORD state;       // BASS_ACTIVE_STOPPED, _PLAYING or _PAUSED
+    int neverMoved;    // not yet sought or paused (the virtual device then plays at its clock)
+    double readFrame;  // next frame the device takes
+    double floorFrame; // where the current run of playing started: reported at least this
+    double reported;   // last position reported (frames); the position while not playing
+    int anchored;      // t0 is known
+    double t0;         // clock time at which frame 0 is (or would be) heard
+};
+
+struct AudioDevice {
+    AudioDeviceKind kind;
+    int pulls;                      // 1: takes samples in callbacks
+    double (*now)();
+    int (*open)(DWORD freq, char* reason, size_t reasonSize);
+    void (*start)();
+    void (*close)();
+};
+
+std::mutex audioLock;
+int initialised = 0;
+DWORD outputRate = 44100;
+AudioDeviceKind selectedKind = AUDIO_DEVICE_OUTPUT;
+const AudioDevice* device = nullptr;
+double latency = 0;
+AudioStream streams[MAX_STREAMS];
+DWORD nextSerial = 1;
+
+double testTime = 0;
+double testLatency = 0;
+std::vector<int16_t> testOutput;
+double virtualTime = 0;
+
+AudioStream* findStream(DWORD handle) {
+    if (!handle) return nullptr;
+    AudioStream* s = &streams[handle % MAX_STREAMS];
+    return s->handle == handle ? s : nullptr;
+}
+
+// Audible position in frames at clock time t; advances the stream to STOPPED at its end.
+double audibleFrame(AudioStream* s, double t) {
+    if (s->state != BASS_ACTIVE_PLAYING) return s->reported;
+    double p = s->anchored ? (t - s->t0) * s->rate : s->floorFrame;
+    if (p < s->floorFrame) p = s->floorFrame;
+    if (device->pulls && p > s->readFrame) p = s->readFrame;
+    if (p > (double)s->frames) p = (double)s->frames;
+    if (p < s->reported) p = s->reported;
+    s->reported = p;
+    if (p >= (double)s->frames) s->state = BASS_ACTIVE_STOPPED;
+    return p;
+}
+
+// Starts a run of playing (or of waiting to play) at frame p, at clock time t.
+void placeStream(AudioStream* s, double p, double t) {
+    s->readFrame = p;
+    s->floorFrame = p;
+    s->reported = p;
+    s->anchored = 0;
+    if (!device->pulls) {
+        s->anchored = 1;
+        s->t0 = (device->kind == AUDIO_DEVICE_VIRTUAL && s->neverMoved) ? 0.0 : t - p / s->rate;
+    }
+}
+
+// One device callback at clock time t: mixes every playing stream into `out`.
+void mixLocked(int16_t* out, size_t outFrames, double t) {
+    memset(out, 0, outFrames * 4);
+    for (AudioStream& s : streams) {
+        if (!s.handle || s.state != BASS_ACTIVE_PLAYING || s.readFrame >= (double)s.frames) continue;
+        double observed = t + latency - s.readFrame / s.rate;
+        if (!s.anchored) {
+            s.t0 = observed;
+            s.anchored = 1;
+        } else if (observed < s.t0) {
+            s.t0 = observed;
+        } else {
+            s.t0 += fmin(observed - s.t0, CLOCK_SLEW);
+        }
+        double step = (double)s.rate / outputRate;
+        const int16_t* pcm = s.pcm;
+        const uint64_t last = s.frames - 1;
+        for (size_t i = 0; i < outFrames; i++) {
+            double f = s.readFrame + step * i;
+            if (f >= (double)s.frames) break;
+            uint64_t a = (uint64_t)f;
+            double w = f - (double)a;
+            for (int c = 0; c < 2; c++) {
+                double v = pcm[a * 2 + c];
+                if (w > 0 && a < last) v += (pcm[(a + 1) * 2 + c] - v) * w;
+                int mixed = out[i * 2 + c] + (int)lrint(v);
+                out[i * 2 + c] = (int16_t)(mixed > 32767 ? 32767 : mixed < -32768 ? -32768 : mixed);
+            }
+        }
+        s.readFrame = fmin(s.readFrame + step * outFrames, (double)s.frames);
+    }
+}
+
+// ---- Devices ----
+
+double testNow() { return testTime; }
+double virtualNow() { return virtualTime; }
+
+int noOpen(DWORD, char*, size_t) { return 1; }
+void noAction() {}
+
+SDL_AudioDeviceID sdlDevice = 0;
+
+void sdlCallback(void*, Uint8* out, int len) {
+    double t = platformSeconds();
+    std::lock_guard<std::mutex> lock(audioLock);
+    mixLocked((int16_t*)out, (size_t)len / 4, t);
+}
+
+int sdlOpen(DWORD freq, char* reason, size_t reasonSize) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        snprintf(reason, reasonSize, "%s", SDL_GetError());
+        return 0;
+    }
+    // SDL's dummy driver consumes as fast as it likes and the disk driver writes a file:
+    // neither is a device anyone hears, nor a clock.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || !strcmp(driver, "dummy") || !strcmp(driver, "disk")) {
+        snprintf(reason, reasonSize, "audio driver \"%s\" is not an output", driver ? driver : "");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    SDL_AudioSpec want, have;
+    SDL_zero(want);
+    want.freq = (int)freq;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = sdlCallback;
+    sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!sdlDevice) {
+        snprintf(reason, reasonSize, "%s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    // The callback fills the buffer that follows the one being played.
+    latency = (double)have.samples / have.freq;
+    return 1;
+}
+
+void sdlStart() { SDL_PauseAudioDevice(sdlDevice, 0); }
+
+void sdlClose() {
+    SDL_CloseAudioDevice(sdlDevice);
+    sdlDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+const AudioDevice devices[] = {
+    {AUDIO_DEVICE_OUTPUT, 1, platformSeconds, sdlOpen, sdlStart, sdlClose},
+    {AUDIO_DEVICE_SILENT, 0, platformSeconds, noOpen, noAction, noAction},
+    {AUDIO_DEVICE_TEST, 1, testNow, noOpen, noAction, noAction},
+    {AUDIO_DEVICE_VIRTUAL, 0, virtualNow, noOpen, noAction, noAction},
+};
+
+}  // namespace
+
+// ---- Library calls ----
+
+BOOL BASS_Init(int deviceNumber, DWORD freq, DWORD, void*, const void*) {
+    if (initialised) return FALSE;
+    AudioDeviceKind kind;
+    if (deviceNumber == -1) {
+        kind = selectedKind;
+    } else if (deviceNumber == 0) {
+        kind = AUDIO_DEVICE_SILENT;
+    } else {
+        return FALSE;
+    }
+    outputRate = freq ? freq : 44100;
+    latency = kind == AUDIO_DEVICE_TEST ? testLatency : 0;
+    char reason[256] = "";
+    if (!devices[kind].open(outputRate, reason, sizeof reason)) {
+        // Only the sound output can fail to open; the show then still plays, silently.
+        static int warned = 0;
+        if (!warned) {
+            fprintf(stderr, "VORN warning: no audio output (%s); the music plays silently in real time\n",
+                    reason);
+            warned = 1;
+        }
+        kind = AUDIO_DEVICE_SILENT;
+        latency = 0;
+    }
+    device = &devices[kind];
+    initialised = 1;
+    device->start();
+    return TRUE;
+}
+
+BOOL BASS_Free() {
+    if (!initialised) return FALSE;
+    device->close();  // outside the lock: closing waits for the callback thread
+    std::lock_guard<std::mutex> lock(audioLock);
+    for (AudioStream& s : streams) {
+        free(s.pcm);
+        s = AudioStream{};
+    }
+    initialised = 0;
+    return TRUE;
+}
+
+BOOL BASS_Start() {
+    if (!initialised) return FALSE;
+    device->start();
+    return TRUE;
+}
+
+BOOL BASS_Update(DWORD) { return initialised ? TRUE : FALSE; }
+
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
+    if (!initialised || mem || offset || length || !file) return 0;
+    int16_t* pcm = nullptr;
+    uint64_t frames = 0;
+    uint32_t rate = 0;
+    if (!audioDecodeMp3((const char*)file, &pcm, &frames, &rate)) return 0;
+    std::lock_guard<std::mutex> lock(audioLock);
+    for (int i = 0; i < MAX_STREAMS; i++) {
+        AudioStream& s = streams[i];
+        if (s.handle) continue;
+        s = AudioStream{};
+        // Handles are never 0 and a freed handle is not soon given out again.
+        s.handle = (nextSerial++ % 0x0FFFFFFFu + 1) * MAX_STREAMS + i;
+        s.pcm = pcm;
+        s.frames = frames;
+        s.rate = rate;
+        s.state = BASS_ACTIVE_STOPPED;
+        s.neverMoved = 1;
+        return s.handle;
+    }
+    free(pcm);
+    return 0;
+}
+
+BOOL BASS_StreamFree(HSTREAM handle) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s) return FALSE;
+    free(s->pcm);
+    *s = AudioStream{};
+    return TRUE;
+}
+
+BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s) return FALSE;
+    double t = device->now();
+    if (restart) {
+        s->neverMoved = 0;
+        s->state = BASS_ACTIVE_PLAYING;
+        placeStream(s, 0, t);
+        return TRUE;
+    }
+    if (s->state == BASS_ACTIVE_PLAYING) return TRUE;
+    s->state = BASS_ACTIVE_PLAYING;
+    placeStream(s, s->reported, t);
+    return TRUE;
+}
+
+BOOL BASS_ChannelPause(DWORD handle) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s || s->state != BASS_ACTIVE_PLAYING) return FALSE;
+    // What was taken but not yet heard is dropped; playing resumes from what was heard.
+    s->reported = audibleFrame(s, device->now());
+    s->readFrame = s->reported;
+    s->neverMoved = 0;
+    if (s->state == BASS_ACTIVE_PLAYING) s->state = BASS_ACTIVE_PAUSED;
+    return TRUE;
+}
+
+DWORD BASS_ChannelIsActive(DWORD handle) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s) return BASS_ACTIVE_STOPPED;
+    audibleFrame(s, device->now());
+    return s->state;
+}
+
+QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s || mode != BASS_POS_BYTE) return (QWORD)-1;
+    return (QWORD)floor(audibleFrame(s, device->now())) * 4;
+}
+
+BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s || mode != BASS_POS_BYTE) return FALSE;
+    int64_t frame = (int64_t)pos < 0 ? 0 : (int64_t)(pos / 4);
+    if ((uint64_t)frame > s->frames) frame = (int64_t)s->frames;
+    s->neverMoved = 0;
+    placeStream(s, (double)frame, device->now());
+    return TRUE;
+}
+
+double BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s) return -1;
+    return (double)((int64_t)pos / 4) / s->rate;
+}
+
+QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double seconds) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s) return (QWORD)-1;
+    return (QWORD)((int64_t)floor(seconds * s->rate) * 4);
+}
+
+// ---- Our own additions ----
+
+void audioSelectDevice(AudioDeviceKind kind) { selectedKind = kind; }
+
+AudioDeviceKind audioDeviceInUse() { return device ? device->kind : selectedKind; }
+
+double audioDeviceLatency() { return latency; }
+
+void audioTestSetTime(double seconds) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    testTime = seconds;
+}
+
+void audioTestSetLatency(double seconds) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    testLatency = seconds;
+    if (initialised && device->kind == AUDIO_DEVICE_TEST) latency = seconds;
+}
+
+const int16_t* audioTestConsume(DWORD bytes) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    size_t frames = bytes / 4;
+    testOutput.resize(frames * 2 + 2);
+    if (initialised && device->kind == AUDIO_DEVICE_TEST) {
+        mixLocked(testOutput.data(), frames, testTime);
+    } else {
+        memset(testOutput.data(), 0, testOutput.size() * sizeof(int16_t));
+    }
+    return testOutput.data();
+}
+
+void audioSetVirtualTime(double seconds) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    virtualTime = seconds;
+}
+
+int audioStreamPCM(HSTREAM stream, const int16_t** samples, QWORD* bytes, DWORD* rate) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(stream);
+    if (!s) return 0;
+    if (samples) *samples = s->pcm;
+    if (bytes) *bytes = s->frames * 4;
+    if (rate) *rate = s->rate;
+    return 1;
+}
