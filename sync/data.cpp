@@ -63,7 +63,8 @@ int syncCreateTrack(SyncDevice* d, const char* name) {
 SyncTrack* syncGetTrack(SyncDevice* d, const char* name) {
     for (int i = 0; i < d->numTracks; i++)
         if (strcmp(d->tracks[i]->name, name) == 0) return d->tracks[i];
-    SyncTrack* t = d->tracks[syncCreateTrack(d, name)];
+    int index = syncCreateTrack(d, name);  // may move the table
+    SyncTrack* t = d->tracks[index];
     const char* path = syncTrackPath(d->base, name);
     if (path)
         syncLoadTrack(t, path);
