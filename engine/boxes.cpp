@@ -6,6 +6,7 @@
 #include "app/report.h"
 #include "engine/gl.h"
 #include "engine/memory.h"
+#include "engine/mesh.h"
 #include "engine/state.h"
 
 SortKey sortKeys[VORN_SORT_KEYS];
@@ -53,18 +54,6 @@ void vornRadixsort(int n) {
     scatterPass(sortKeysOther, sortKeys, n, 8, sortHistograms[1]);
     scatterPass(sortKeys, sortKeysOther, n, 16, sortHistograms[2]);
     scatterPass(sortKeysOther, sortKeys, n, 24, sortHistograms[3]);
-}
-
-// Client arrays off on every unit the engine uses, unit 0 left selected.
-static void resetClientArrays() {
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    const GLenum units[5] = {GL_TEXTURE7_ARB, GL_TEXTURE3_ARB, GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB};
-    for (GLenum unit : units) {
-        glClientActiveTextureARB(unit);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
 }
 
 static inline void put3(float* dst, const float* v) {
@@ -211,7 +200,7 @@ void vornDrawBoxBatch(const float* positions, float* directions, const float* si
     // The state chosen here stays in effect after the call: it is set before the push.
     vornBlendMode((uint32_t)stateFlags);
     if (built) {
-        resetClientArrays();
+        vornResetClientArrays();
         glPushAttrib(0x000FFFFF);
         glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
         glEnableClientState(GL_VERTEX_ARRAY);
