@@ -1,7 +1,43 @@
 #include "engine/shader.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "app/report.h"
+#include "engine/memory.h"
+#include "engine/state.h"
 #include "platform/platform.h"
+
+GLhandleARB shaderBlur, shaderDown, shaderVtf, shaderVtfenvi, shaderVtfssao, shaderVtftex, shaderDeform,
+    shaderDeform2, shaderAlphatrick, shaderRaycube, shaderWorm, shaderSsao, shaderSsaocombine, shaderKezmorph,
+    shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost;
+
+const ShaderTableEntry shaderTable[VORN_SHADER_COUNT] = {
+    {"blur", "data/blur.vs", "data/blur.fs", &shaderBlur},
+    {"down", "data/down.vs", "data/down.fs", &shaderDown},
+    {"vtf", "data/vtf.vs", "data/vtf.fs", &shaderVtf},
+    {"vtfenvi", "data/vtfenvi.vs", "data/vtfenvi.fs", &shaderVtfenvi},
+    {"vtfssao", "data/vtfssao.vs", "data/vtfssao.fs", &shaderVtfssao},
+    {"vtftex", "data/vtftex.vs", "data/vtftex.fs", &shaderVtftex},
+    {"deform", "data/deform.vs", "data/deform.fs", &shaderDeform},
+    {"deform2", "data/deform2.vs", "data/deform2.fs", &shaderDeform2},
+    {"alphatrick", "data/alphatrick.vs", "data/alphatrick.fs", &shaderAlphatrick},
+    {"raycube", "data/raycube.vs", "data/raycube.fs", &shaderRaycube},
+    {"worm", "data/raycube.vs", "data/worm.fs", &shaderWorm},
+    {"ssao", "data/blur.vs", "data/ssao.fs", &shaderSsao},
+    {"ssaocombine", "data/blur.vs", "data/ssaocombine.fs", &shaderSsaocombine},
+    {"kezmorph", "data/raycube.vs", "data/kezmorph.fs", &shaderKezmorph},
+    {"greets", "data/raycube.vs", "data/greetskez.fs", &shaderGreets},
+    {"reflector", "data/blur.vs", "data/reflector.fs", &shaderReflector},
+    {"steep", "data/steep.vs", "data/steep.fs", &shaderSteep},
+    {"tunnel", "data/blur.vs", "data/tunnel.fs", &shaderTunnel},
+    {"depth", "data/depth.vs", "data/depth.fs", &shaderDepth},
+    {"post", "data/basic.vs", "data/post.fs", &shaderPost},
+};
+
+static char compileLog[VORN_SHADER_LOG_MAX];
+static char linkLog[VORN_SHADER_LOG_MAX];
 
 void vornInitShaders() {
     VORN_FETCH(glCreateShaderObjectARB);
@@ -18,4 +54,96 @@ void vornInitShaders() {
     VORN_FETCH(glUniform3fARB);
     VORN_FETCH(glUniform1iARB);
     if (!glLinkProgramARB) vornFatal("Your hardware doesn't support GLSL, gtfo");
+}
+
+GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source) {
+    GLhandleARB shader = glCreateShaderObjectARB(type);
+    const GLcharARB* sources[1] = {source};
+    glShaderSourceARB(shader, 1, sources, nullptr);
+    glCompileShaderARB(shader);
+    GLint status = 0;
+    glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &status);
+    if (!status) {
+        compileLog[0] = 0;
+        glGetInfoLogARB(shader, VORN_SHADER_LOG_MAX, nullptr, compileLog);
+        compileLog[VORN_SHADER_LOG_MAX - 1] = 0;
+        vornFatalf("Error compiling shader %s [%s]: %s", name, type == GL_VERTEX_SHADER_ARB ? "VS" : "FS",
+                   compileLog);
+    }
+    return shader;
+}
+
+GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char* fragmentText, const char* prefix) {
+    GLhandleARB program = glCreateProgramObjectARB();
+    std::string vertexSource = std::string(prefix) + "\n" + vertexText;
+    std::string fragmentSource = std::string(prefix) + "\n" + fragmentText;
+    glAttachObjectARB(program, vornCompileShader(GL_VERTEX_SHADER_ARB, name, vertexSource.c_str()));
+    glAttachObjectARB(program, vornCompileShader(GL_FRAGMENT_SHADER_ARB, name, fragmentSource.c_str()));
+    glLinkProgramARB(program);
+    GLint status = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &status);
+    if (status) return program;
+    linkLog[0] = 0;
+    glGetInfoLogARB(program, VORN_SHADER_LOG_MAX, nullptr, linkLog);
+    linkLog[VORN_SHADER_LOG_MAX - 1] = 0;
+    vornFatalf("Error linking shader %s\n%s", name, linkLog);
+    return 0;
+}
+
+// The whole file as a zero-terminated text; null when it cannot be read (after the report).
+static char* readText(const char* path, size_t prefixLength) {
+    int size = vornFileSize(path);
+    if (size < 0) return nullptr;
+    char* data = (char*)vornReadFile(path);
+    if (!data) return nullptr;
+    char* text = (char*)vornMalloc((size_t)size + 1);
+    if (text) {
+        memcpy(text, data, (size_t)size);
+        text[size] = 0;
+        // Prefix, newline, text and the terminating zero must fit the source limit.
+        if (prefixLength + 1 + strlen(text) + 1 > VORN_SHADER_SOURCE_MAX)
+            vornFatalf("Shader source too long (over %d characters): %s", VORN_SHADER_SOURCE_MAX - 1, path);
+    }
+    free(data);
+    return text;
+}
+
+GLhandleARB vornLoadShader(const char* name, const char* vertexPath, const char* fragmentPath, const char* prefix) {
+    for (;;) {
+        char* vertexText = readText(vertexPath, strlen(prefix));
+        char* fragmentText = vertexText ? readText(fragmentPath, strlen(prefix)) : nullptr;
+        GLhandleARB program = 0;
+        int readBoth = vertexText && fragmentText;
+        if (readBoth) program = vornLinkShader(name, vertexText, fragmentText, prefix);
+        free(vertexText);
+        free(fragmentText);
+        if (program || !readBoth) return program;
+    }
+}
+
+void loadShaders() {
+    for (const ShaderTableEntry& entry : shaderTable)
+        *entry.program = vornLoadShader(entry.name, entry.vertexPath, entry.fragmentPath, "");
+}
+
+void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture, int unit, GLenum target,
+                       uint32_t flags) {
+    glUniform1iARB(glGetUniformLocationARB(program, sampler), unit);
+    GLenum unitEnum = (unit >= 0 && unit <= 7) ? GL_TEXTURE0_ARB + unit : GL_TEXTURE0_ARB;
+    glClientActiveTextureARB(unitEnum);
+    glActiveTextureARB(unitEnum);
+    glEnable(target);
+    glBindTexture(target, texture);
+    vornTexFlags(flags);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void vornUniform1f(GLhandleARB program, const char* name, float value) {
+    glUniform1fARB(glGetUniformLocationARB(program, name), value);
+}
+
+void vornUniform3f(GLhandleARB program, const char* name, float x, float y, float z) {
+    glUniform3fARB(glGetUniformLocationARB(program, name), x, y, z);
 }

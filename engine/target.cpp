@@ -1,7 +1,13 @@
 #include "engine/target.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include "app/report.h"
 #include "app/window.h"
+#include "engine/memory.h"
+#include "engine/state.h"
 
 RenderTarget screenTarget = {0, 0, 0, 0, 0, 0};
 RenderTarget* targetStack[VORN_TARGET_STACK] = {&screenTarget};
@@ -20,4 +26,223 @@ void vornSetViewport() {
     } else {
         glViewport(0, 0, targetStack[targetDepth]->width, targetStack[targetDepth]->height);
     }
+}
+
+// Record, framebuffer and depth renderbuffer; the framebuffer is left bound for the colour attachments.
+static RenderTarget* beginTarget(int width, int height) {
+    RenderTarget* target = (RenderTarget*)vornMalloc(sizeof(RenderTarget));
+    if (!target) return nullptr;
+    *target = RenderTarget{0, 0, 0, 0, width, height};
+    glGenFramebuffersEXT(1, &target->fbo);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->fbo);
+    glGenRenderbuffersEXT(1, &target->depthBuffer);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, target->depthBuffer);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 target->depthBuffer);
+    return target;
+}
+
+// Completeness check, back to the window framebuffer, one loading step.
+static RenderTarget* endTarget(RenderTarget* target) {
+    vornCheckFramebuffer();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    vornLoadingStep();
+    return target;
+}
+
+static GLuint makeTexture2D(int width, int height, GLenum internalFormat, GLenum format, GLenum type,
+                            const void* pixels, int repeat) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (repeat) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, pixels);
+    return texture;
+}
+
+RenderTarget* vornCreateTarget(int width, int height, int flags) {
+    RenderTarget* target = beginTarget(width, height);
+    if (!target) return nullptr;
+    target->colorTexture = makeTexture2D(width, height, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0);
+    if (!(flags & VORN_NOMIPMAP)) glGenerateMipmapEXT(GL_TEXTURE_2D);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
+    return endTarget(target);
+}
+
+RenderTarget* vornCreateTargetFormat(int width, int height, GLenum internalFormat, GLenum format, GLenum type) {
+    RenderTarget* target = beginTarget(width, height);
+    if (!target) return nullptr;
+    target->colorTexture = makeTexture2D(width, height, internalFormat, format, type, nullptr, 1);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
+    return endTarget(target);
+}
+
+RenderTarget* vornCreateTargetPair(int width, int height, GLenum internalFormat0, GLenum format0, GLenum type0,
+                                   GLenum internalFormat1, GLenum format1, GLenum type1) {
+    RenderTarget* target = beginTarget(width, height);
+    if (!target) return nullptr;
+    target->colorTexture = makeTexture2D(width, height, internalFormat0, format0, type0, nullptr, 0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
+    target->secondTexture = makeTexture2D(width, height, internalFormat1, format1, type1, nullptr, 0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT1_EXT, GL_TEXTURE_2D, target->secondTexture, 0);
+    return endTarget(target);
+}
+
+RenderTarget* vornCreateCubeTarget(int edge) {
+    static const GLenum faces[6] = {
+        GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+        GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z,
+    };
+    RenderTarget* target = beginTarget(edge, edge);
+    if (!target) return nullptr;
+    glGenTextures(1, &target->colorTexture);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, target->colorTexture);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (GLenum face : faces) {
+        glTexImage2D(face, 0, GL_RGBA, edge, edge, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, face, target->colorTexture, 0);
+    }
+    return endTarget(target);
+}
+
+RenderTarget* vornCreatePointTarget(const float* points, int count, float** texelCoords) {
+    int n = (int)ceil(sqrt((double)count));
+    RenderTarget* target = beginTarget(n, n);
+    if (!target) {
+        if (texelCoords) *texelCoords = nullptr;
+        return nullptr;
+    }
+    size_t texels = (size_t)n * (size_t)n;
+    float* pixels = (float*)vornMalloc(texels * 4 * sizeof(float) + 1);
+    if (pixels) {
+        memset(pixels, 0, texels * 4 * sizeof(float));
+        for (int k = 0; k < count; k++) {
+            pixels[k * 4 + 0] = points[k * 3 + 0];
+            pixels[k * 4 + 1] = points[k * 3 + 1];
+            pixels[k * 4 + 2] = points[k * 3 + 2];
+            pixels[k * 4 + 3] = 1.0f;
+        }
+    }
+    target->colorTexture = makeTexture2D(n, n, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, pixels, 1);
+    free(pixels);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
+
+    float* coords = (float*)vornMalloc((size_t)(count > 0 ? count : 0) * 3 * sizeof(float) + 1);
+    if (coords && n > 0) {
+        const float h = (float)(0.5 / n);
+        for (int k = 0; k < count; k++) {
+            int i = k / n, j = k % n;
+            coords[k * 3 + 0] = h + (float)j / (float)n;
+            coords[k * 3 + 1] = h + (float)i / (float)n;
+            coords[k * 3 + 2] = 0.0f;
+        }
+    }
+    if (texelCoords) *texelCoords = coords;
+    return endTarget(target);
+}
+
+void vornCheckFramebuffer() {
+    GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    const char* message;
+    switch (status) {
+        case GL_FRAMEBUFFER_COMPLETE_EXT:
+            return;
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT:
+            message = "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT\n";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT:
+            message = "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT\n";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT:
+            message = "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT\n";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT:
+            message = "GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT\n";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT:
+            message = "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT\n";
+            break;
+        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT:
+            message = "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT\n";
+            break;
+        case GL_FRAMEBUFFER_UNSUPPORTED_EXT:
+            message = "GL_FRAMEBUFFER_UNSUPPORTED_EXT\n";
+            break;
+        default:
+            message = "UNKNWON\n";
+            break;
+    }
+    vornFatal(message);
+}
+
+// The stack never grows past its last slot nor below the window: when the override lets
+// the overflow or underflow report return, the push or pop is skipped.
+void vornPushTarget(RenderTarget* target) {
+    if (targetDepth + 1 > VORN_TARGET_STACK - 1) {
+        vornFatal("fbo stack overflow");
+        return;
+    }
+    targetDepth++;
+    targetStack[targetDepth] = target;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->fbo);
+    GLenum buffers[2] = {GL_NONE, GL_NONE};
+    if (target->colorTexture) {
+        buffers[0] = GL_COLOR_ATTACHMENT0_EXT;
+        if (target->secondTexture) buffers[1] = GL_COLOR_ATTACHMENT1_EXT;
+    }
+    glDrawBuffersARB(2, buffers);
+    vornSetViewport();
+}
+
+void vornPopTarget() {
+    if (targetDepth < 1) {
+        vornFatal("fbo stack underflow");
+        return;
+    }
+    targetDepth--;
+    glFlush();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, targetStack[targetDepth]->fbo);
+    vornSetViewport();
+}
+
+static void drawTargetQuad(const RenderTarget* target, float r, float g, float b, float a, uint32_t flags) {
+    vornPushAll();
+    vornBegin2D(flags);
+    vornDisableTextures();
+    vornBindTargetTexture(target, GL_TEXTURE0_ARB, flags | VORN_CLAMP | VORN_NOMIPMAP);
+    glColor4f(r, g, b, a);
+    vornFullscreenQuad();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    vornPopAll();
+}
+
+void vornDrawTarget(const RenderTarget* target, const float color[4], uint32_t flags) {
+    drawTargetQuad(target, color[0], color[1], color[2], color[3], flags);
+}
+
+void vornDrawTargetAlpha(const RenderTarget* target, float a, uint32_t flags) {
+    if (flags & VORN_ALPHA)
+        drawTargetQuad(target, 1, 1, 1, a, flags);
+    else
+        drawTargetQuad(target, a, a, a, a, flags);
+}
+
+void vornBindTargetTexture(const RenderTarget* target, GLenum unit, uint32_t flags) {
+    glActiveTextureARB(unit);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, target->colorTexture);
+    vornTexFlags(flags);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &vornWhite.r);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 }

@@ -1,0 +1,117 @@
+#include "engine/post.h"
+
+#include "engine/shader.h"
+#include "engine/state.h"
+
+// Saves the matrices, resets state and clears the destination's colour (its depth stays).
+static void beginPass() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    vornResetState(nullptr);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+static void endPass() {
+    glUseProgramObjectARB(0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void postPass(const RenderTarget* source, float chroma, float hue, float saturation, float light, float contrast) {
+    beginPass();
+    vornBegin2D(VORN_NODEPTH);
+    glUseProgramObjectARB(shaderPost);
+    vornUniform1f(shaderPost, "xresm", 1.0f / (float)source->width);
+    vornUniform1f(shaderPost, "yresm", 1.0f / (float)source->height);
+    vornUniform1f(shaderPost, "chroma", chroma);
+    vornUniform1f(shaderPost, "hue", hue);
+    vornUniform1f(shaderPost, "saturation", saturation);
+    vornUniform1f(shaderPost, "light", light);
+    vornUniform1f(shaderPost, "contrast", contrast);
+    vornShaderTexture(shaderPost, "tex", source->colorTexture, 0, GL_TEXTURE_2D, VORN_NOMIPMAP);
+    // The quad overshoots by 10 %: the graded image is enlarged about its centre.
+    glScalef(1.1f, 1.1f, 1.1f);
+    vornFullscreenQuad();
+    endPass();
+}
+
+void downsamplePass(const RenderTarget* source) {
+    beginPass();
+    vornBegin2D(VORN_NODEPTH);
+    glUseProgramObjectARB(shaderDown);
+    vornShaderTexture(shaderDown, "colortex", source->colorTexture, 0, GL_TEXTURE_2D, VORN_CLAMP | VORN_NOMIPMAP);
+    vornUniform1f(shaderDown, "radiusx", 1.0f / (float)source->width);
+    vornUniform1f(shaderDown, "radiusy", 1.0f / (float)source->height);
+    vornFullscreenQuad();
+    endPass();
+}
+
+// One quad over the source's own size, so every destination texel reads its matching source texel.
+static void deformWith(GLhandleARB program, const RenderTarget* source, float strength, float frequency,
+                       float time) {
+    beginPass();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, source->width, source->height);
+    vornBlendMode(VORN_NOCULL | VORN_NODEPTH);
+    glUseProgramObjectARB(program);
+    vornShaderTexture(program, "tex", source->colorTexture, 0, GL_TEXTURE_2D,
+                      VORN_NEAREST | VORN_CLAMP | VORN_NOMIPMAP);
+    vornUniform1f(program, "voima", strength);
+    vornUniform1f(program, "freq", frequency);
+    vornUniform1f(program, "time", time);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    endPass();
+}
+
+void deformPass(const RenderTarget* source, float strength, float frequency, float time) {
+    deformWith(shaderDeform, source, strength, frequency, time);
+}
+
+void deform2Pass(const RenderTarget* source, float strength, float frequency, float time) {
+    deformWith(shaderDeform2, source, strength, frequency, time);
+}
+
+void ssaoPass(const RenderTarget* scene, const Texture* noise, float t, float ballsize, float darken) {
+    beginPass();
+    vornBegin2D(VORN_NODEPTH);
+    glUseProgramObjectARB(shaderSsao);
+    vornUniform1f(shaderSsao, "t", t);
+    vornUniform1f(shaderSsao, "ballsize", ballsize);
+    vornUniform1f(shaderSsao, "darken", darken);
+    const uint32_t nearestClamped = VORN_NEAREST | VORN_CLAMP | VORN_NOMIPMAP;
+    vornShaderTexture(shaderSsao, "colortex", scene->colorTexture, 0, GL_TEXTURE_2D, nearestClamped);
+    vornShaderTexture(shaderSsao, "depthtex", scene->secondTexture, 1, GL_TEXTURE_2D, nearestClamped);
+    vornShaderTexture(shaderSsao, "noise", noise->id, 2, GL_TEXTURE_2D, VORN_NEAREST | VORN_NOMIPMAP);
+    vornFullscreenQuad();
+    endPass();
+}
+
+void ssaoCombinePass(const RenderTarget* color, const RenderTarget* occlusion, float radiusFactor) {
+    beginPass();
+    vornBegin2D(VORN_NODEPTH);
+    glUseProgramObjectARB(shaderSsaocombine);
+    // The radii follow the occlusion image's size, not the colour's.
+    vornUniform1f(shaderSsaocombine, "radiusx", radiusFactor / (float)occlusion->width);
+    vornUniform1f(shaderSsaocombine, "radiusy", radiusFactor / (float)occlusion->height);
+    const uint32_t linearClamped = VORN_CLAMP | VORN_NOMIPMAP;
+    vornShaderTexture(shaderSsaocombine, "colortex", color->colorTexture, 0, GL_TEXTURE_2D, linearClamped);
+    vornShaderTexture(shaderSsaocombine, "ssaotex", occlusion->colorTexture, 1, GL_TEXTURE_2D, linearClamped);
+    vornFullscreenQuad();
+    endPass();
+}
