@@ -3,6 +3,7 @@
 // (platform/sdl2 or platform/win32) implements them. Message ids and key codes
 // keep the Win32 numbering so the window procedure and the main loop read the same everywhere.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Message ids.
@@ -115,3 +116,15 @@ double platformSeconds();         // monotonic seconds since an arbitrary start,
 // A virtual clock for offline rendering: milliseconds then read `seconds` instead of the wall.
 void platformSetVirtualClock(int enabled, double seconds);
 const char* platformGetEnv(const char* name);
+
+// Child processes for offline capture. The program is found on PATH and gets argv as is
+// (no shell), with its standard input a pipe from us.
+struct PlatformProcess;
+int platformFindProgram(const char* name);  // 1 when the program is on PATH
+PlatformProcess* platformSpawnWriter(const char* const* argv);  // null when it cannot start
+int platformProcessWrite(PlatformProcess* process, const void* data, size_t bytes);  // 0 when the pipe broke
+int platformProcessClose(PlatformProcess* process);  // waits; the exit status (non-zero on failure)
+
+// Files and folders for capture output.
+int platformMakeDirectory(const char* path);  // 1 when it exists afterwards
+int platformRemoveFile(const char* path);

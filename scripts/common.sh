@@ -2,7 +2,7 @@
 # Source it from the repository root.
 
 VORN_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
-  libgl1-mesa-dri libjpeg62-turbo-dev libmpg123-dev libgtest-dev libtinyobjloader-dev"
+  libgl1-mesa-dri libjpeg62-turbo-dev zlib1g-dev libmpg123-dev libgtest-dev libtinyobjloader-dev"
 
 # Installs the named packages that are not installed yet (needs root or sudo).
 vorn_install() {

@@ -1,0 +1,17 @@
+// Offline rendering of the show: every frame at a fixed frame rate on a virtual clock,
+// piped as raw video into ffmpeg with the music muxed in, or written as numbered PNG files.
+// The music position and the millisecond clock follow frame / fps, so captures repeat exactly.
+#pragma once
+
+#include "app/options.h"
+
+// Runs a whole capture as the process's run; returns the exit status
+// (0 done, 2 for a missing ffmpeg or an unusable output, 1 when writing failed).
+int captureRun(const RunOptions* options);
+
+// ffmpeg's arguments for a capture (null-terminated array of strings kept in `storage`).
+struct CaptureCommand {
+    char storage[16][512];
+    const char* argv[48];
+};
+void captureCommand(const RunOptions* options, const char* musicPath, CaptureCommand* command);

@@ -1,0 +1,52 @@
+#include "app/png.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+static void put32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((unsigned char)(v >> shift));
+}
+
+static void chunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data, size_t size) {
+    put32(out, (uint32_t)size);
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    put32(out, (uint32_t)crc32(0, out.data() + start, (uInt)(out.size() - start)));
+}
+
+int vornWritePNG(const char* path, int width, int height, const unsigned char* rgba) {
+    // Each row: filter byte 0 then the pixels, top row first.
+    size_t stride = (size_t)width * 4;
+    std::vector<unsigned char> raw((stride + 1) * height);
+    for (int y = 0; y < height; y++) {
+        unsigned char* row = &raw[(stride + 1) * y];
+        row[0] = 0;
+        const unsigned char* src = rgba + stride * (height - 1 - y);
+        for (size_t i = 0; i < stride; i++) row[1 + i] = src[i];
+    }
+    uLongf packedSize = compressBound((uLong)raw.size());
+    std::vector<unsigned char> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), (uLong)raw.size(), 6) != Z_OK) return 0;
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char header[13];
+    uint32_t dims[2] = {(uint32_t)width, (uint32_t)height};
+    for (int k = 0; k < 2; k++)
+        for (int b = 0; b < 4; b++) header[k * 4 + b] = (unsigned char)(dims[k] >> (24 - 8 * b));
+    header[8] = 8;   // bits per channel
+    header[9] = 6;   // RGBA
+    header[10] = header[11] = header[12] = 0;
+    chunk(png, "IHDR", header, sizeof header);
+    chunk(png, "IDAT", packed.data(), packedSize);
+    chunk(png, "IEND", nullptr, 0);
+
+    FILE* f = fopen(path, "wb");
+    if (!f) return 0;
+    size_t written = fwrite(png.data(), 1, png.size(), f);
+    int closed = fclose(f) == 0;
+    return written == png.size() && closed;
+}

@@ -1,0 +1,5 @@
+// Writing frames as PNG files (8-bit RGBA, zlib-compressed) for the --frames capture.
+#pragma once
+
+// Rows are given bottom-up, as glReadPixels returns them. Returns 1 when the whole file was written.
+int vornWritePNG(const char* path, int width, int height, const unsigned char* rgbaBottomUp);
