@@ -109,9 +109,10 @@ int captureRun(const RunOptions* o) {
     vornVsync = 0;
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     double startSeconds = o->rowFirst / ROWS_PER_SECOND;
-    audioSetVirtualTime(0);
+    // The virtual device plays an unmoved stream at exactly the time set: no seek is needed.
+    audioSetVirtualTime(startSeconds);
     platformSetVirtualClock(1, startSeconds);
-    appStartRow = o->rowFirst;
+    appStartRow = 0;
     appStart();
 
     CaptureCommand command;

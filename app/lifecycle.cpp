@@ -1,40 +1,40 @@
 #include "app/lifecycle.h"
 
 #include "app/window.h"
+#include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/state.h"
+#include "platform/audio/bass.h"
 #include "platform/platform.h"
+#include "show/music.h"
+#include "show/registry.h"
 
 int quitRequested = 0;
 int loadingDone = 0;
-AppHooks appHooks = {};
-
-static int startupPauseMs = 2000;
+int appStartRow = 0;
+int appStartPauseMs = 2000;
 
 void appStart() {
     vornInit();
-    if (appHooks.load) appHooks.load();
+    timelineLoad();
     vornResetState(&vornBlack);
     vornSwapBuffers();
-    platformSleep(startupPauseMs);
+    platformSleep(appStartPauseMs);
     loadingDone++;
     vornResetState(&vornBlack);
-    if (appHooks.start) appHooks.start();
+    musicStart();
+    if (appStartRow > 0) musicSeek(musicStream, appStartRow);
 }
 
 void appFrame() {
-    if (appHooks.frame) {
-        appHooks.frame();
-    } else {
-        vornResetState(&vornBlack);
-    }
+    timelineFrame();
     glFinish();
-    if (appHooks.update) appHooks.update();
+    BASS_Update(0);
     vornSwapBuffers();
 }
 
 void appShutdown() {
-    if (appHooks.shutdown) appHooks.shutdown();
+    musicFree();
     vornCloseWindow();
 }
 
@@ -44,7 +44,7 @@ void vornRunLoop(void (*frame)()) {
         if (platformPeekMessage(&msg)) {
             if (msg.message == WM_QUIT) quitRequested++;
             platformDispatchMessage(&msg);
-            if (appHooks.afterMessage) appHooks.afterMessage();
+            transportKeys();
         } else {
             frame();
         }

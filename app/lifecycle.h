@@ -4,17 +4,8 @@
 
 extern int quitRequested;  // any non-zero value ends the main loop
 extern int loadingDone;    // set after the start-up pause; loading steps then draw nothing
-
-// Optional steps that the later parts of the show plug in. Each may be null.
-struct AppHooks {
-    void (*load)();        // asset loading after vornInit
-    void (*start)();       // music and sync start, at the end of start-up
-    void (*frame)();       // draws the show into the back buffer
-    void (*afterMessage)();  // after every dispatched message (transport keys)
-    void (*update)();      // once per frame after glFinish (audio update)
-    void (*shutdown)();    // before the window closes (music free)
-};
-extern AppHooks appHooks;
+extern int appStartRow;    // row the music starts from (0: the beginning)
+extern int appStartPauseMs;  // the black pause between loading and the music (2000 ms)
 
 void appStart();
 void appFrame();

@@ -1,8 +1,11 @@
 // Program entry on SDL2 systems: reads the run options, then runs the show.
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/capture.h"
 #include "app/lifecycle.h"
 #include "app/options.h"
+#include "demo/timeline.h"
 #include "platform/platform.h"
 
 static RunOptions options;
@@ -26,8 +29,13 @@ int main(int argc, char** argv) {
         fputs(vornUsage(), stdout);
         return 0;
     }
+    // A capture renders offscreen whether or not a display exists.
+    if (options.capture || options.frames) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!platformInit()) return 1;
     vornSettingsSource = settingsFromOptions;
     vornVsync = options.noVsync ? 0 : 1;
+    timelineLoop = options.loop;
+    appStartRow = (int)options.startRow;
+    if (options.capture || options.frames) return captureRun(&options);
     return vornRun();
 }

@@ -2,8 +2,6 @@
 // and the main loop, on a real headless GL context.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "app/extensions.h"
 #include "app/lifecycle.h"
 #include "app/report.h"
@@ -73,44 +71,34 @@ TEST(LoadingBar, DrawsStepsOverFiftyEighthsOfTheBand) {
     loadingSteps = savedSteps;
 }
 
-static std::vector<uint32_t> seen;
 static int frames = 0;
-static int messagesBeforeFirstFrame = -1;
-static void recordMessage() { seen.push_back(lastMessage.message); }
+static uint32_t lParamAtFirstFrame = 0;
 static void countFrame() {
-    if (frames++ == 0) messagesBeforeFirstFrame = (int)seen.size();
+    if (frames++ == 0) lParamAtFirstFrame = lastMessage.lParam;
     if (frames == 2) platformPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 TEST(MainLoop, MessagesGoBeforeFramesAndEscapeEndsTheRun) {
     testInitGL();
-    seen.clear();
     frames = 0;
     quitRequested = 0;
-    appHooks.afterMessage = recordMessage;
-    for (int i = 0; i < 5; i++) platformPostMessage(WM_MOUSEMOVE, 0, i);
+    for (uint32_t i = 1; i <= 5; i++) platformPostMessage(WM_MOUSEMOVE, 0, i);
     vornRunLoop(countFrame);
-    EXPECT_EQ(messagesBeforeFirstFrame, 5);
-    EXPECT_EQ(frames, 2);  // Escape was taken after the second frame and ended the loop
+    EXPECT_EQ(lParamAtFirstFrame, 5u);  // every queued message reached the window first
+    EXPECT_EQ(frames, 2);               // Escape came after the second frame and ended the loop
     EXPECT_EQ(quitRequested, 1);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), (uint32_t)WM_KEYDOWN);
-    appHooks.afterMessage = nullptr;
+    EXPECT_EQ(lastMessage.message, (uint32_t)WM_KEYDOWN);
     quitRequested = 0;
 }
 
-TEST(MainLoop, QuitMessageIsCountedAndStillDispatched) {
+TEST(MainLoop, QuitMessageIsCountedBeforeAnyFrame) {
     testInitGL();
-    seen.clear();
     frames = 0;
     quitRequested = 0;
-    appHooks.afterMessage = recordMessage;
     platformPostMessage(WM_QUIT, 0, 0);
     vornRunLoop(countFrame);
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(frames, 0);
-    EXPECT_EQ(seen.size(), 1u);  // the handler after dispatch ran for it
-    appHooks.afterMessage = nullptr;
     quitRequested = 0;
 }
 
@@ -118,14 +106,10 @@ TEST(MainLoop, ClosingTheWindowPostsQuitThroughDestroy) {
     testInitGL();
     quitRequested = 0;
     frames = 0;
-    seen.clear();
-    appHooks.afterMessage = recordMessage;
     platformPostMessage(WM_CLOSE, 0, 0);
     vornRunLoop(countFrame);
     EXPECT_EQ(quitRequested, 1);
-    EXPECT_EQ(vornWindow(), nullptr);  // the window is gone
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], (uint32_t)WM_DESTROY);  // the last message the procedure saw
-    EXPECT_EQ(seen[1], (uint32_t)WM_DESTROY);  // WM_QUIT does not reach the procedure
-    appHooks.afterMessage = nullptr;
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(vornWindow(), nullptr);                      // the window is gone
+    EXPECT_EQ(lastMessage.message, (uint32_t)WM_DESTROY);  // WM_QUIT never reaches the procedure
 }

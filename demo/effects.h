@@ -1,0 +1,23 @@
+// The seven effects as the timeline sees them: start-up steps in their places in the
+// asset loading, and one frame operation each, selected by "fxnum". An effect that is
+// not built yet leaves its entries empty and its slot draws nothing.
+#pragma once
+
+typedef void (*EffectStep)();
+typedef void (*EffectFrame)(float pattern);
+
+struct EffectTable {
+    EffectStep modelParticlesInit;  // effect 2
+    EffectStep noiseParticlesInit;  // effect 5
+    EffectStep cubeGridInit;        // effect 1
+    EffectStep wormInit;            // effect 6
+    EffectStep morphInit;           // effect 3
+    EffectStep greetingsAlloc;      // effect 4, early part
+    EffectStep fingerInit;          // effect 7
+    EffectStep greetingsInit;       // effect 4, textures
+    EffectStep morphLoadTextures;   // effect 3, textures
+    EffectStep wormLoadTextures;    // effect 6, textures
+    EffectFrame frames[8];          // index = fxnum 1..7; slot 0 unused
+};
+
+extern EffectTable effects;

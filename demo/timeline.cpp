@@ -1,0 +1,136 @@
+#include "demo/timeline.h"
+
+#include <cmath>
+
+#include "app/extensions.h"
+#include "app/lifecycle.h"
+#include "app/window.h"
+#include "demo/effects.h"
+#include "engine/image.h"
+#include "engine/post.h"
+#include "engine/shader.h"
+#include "engine/state.h"
+#include "show/music.h"
+#include "show/registry.h"
+#include "sync/track.h"
+
+SharedResources shared;
+int timelineLoop = 0;
+
+#ifndef GL_LUMINANCE32F_ARB
+#define GL_LUMINANCE32F_ARB 0x8818
+#endif
+
+static void run(EffectStep step) {
+    if (step) step();
+}
+
+void timelineLoad() {
+    vornCheckPointSprite();
+    vornInitVBO();
+    vornCheckFloatTextures();
+
+    run(effects.modelParticlesInit);
+    run(effects.noiseParticlesInit);
+
+    int w = displaySettings.width, h = displaySettings.height;
+    shared.floatTarget = vornCreateTargetFormat(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
+    shared.floatSceneTarget = vornCreateTargetPair(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_LUMINANCE32F_ARB,
+                                                   GL_LUMINANCE, GL_FLOAT);
+    shared.occlusionTarget = vornCreateTargetFormat(640, 480, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE);
+    shared.particleTarget = vornCreateTargetPair(640, 480, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LUMINANCE32F_ARB,
+                                                 GL_LUMINANCE, GL_FLOAT);
+    shared.mainTarget = vornCreateTarget(w, h, 0);
+    shared.halfTarget = vornCreateTarget(w / 2, h / 2, 0);
+    for (int i = 0; i < GLOW_LEVELS; i++) {
+        shared.glowTargets[i] = vornCreateTarget(w, h, 0);
+        w = w / 2 > 1 ? w / 2 : 1;
+        h = h / 2 > 1 ? h / 2 : 1;
+    }
+
+    run(effects.cubeGridInit);
+    run(effects.wormInit);
+    run(effects.morphInit);
+    run(effects.greetingsAlloc);
+
+    shared.noiseTexture = vornNoiseTexture(256, 256, 0);
+    shared.sphereMesh = vornCreateSphere(32, 32, VORN_MESH_TANGENTS);
+    shared.planeMesh = vornCreatePlane(1, 1, 1.0f, 1.0f, VORN_MESH_TANGENTS);
+    shared.cubeMesh = vornCreateCube(1.0f, VORN_MESH_TANGENTS);
+    shared.tubeMesh = vornCreateTube(4, 32, VORN_MESH_TANGENTS);
+
+    run(effects.fingerInit);
+    loadShaders();
+    run(effects.greetingsInit);
+    run(effects.morphLoadTextures);
+    run(effects.wormLoadTextures);
+
+    shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
+    shared.unreadTexture = vornLoadTexture("data/kakkonen.jpg", "data/kakkonen.jpg", 0);
+    shared.titleImage1 = vornLoadTexture("data/mf2_c.jpg", "data/mf2_a.jpg", 0);
+    shared.titleImage2 = vornLoadTexture("data/real2.jpg", nullptr, 0);
+    shared.logoImage = vornLoadTexture("data/tavorin.jpg", nullptr, 0);
+    shared.vignetteTexture = vornLoadTexture("data/vignette.jpg", nullptr, 0);
+}
+
+void drawTextImage(const Texture* texture, uint32_t flags, float threshold, float brightness) {
+    vornBegin2D(flags);
+    if (threshold < 1.0f) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_LESS, threshold);
+    }
+    vornBindTexture(texture, flags);
+    glScalef(1, -1, 1);
+    glColor4f(brightness, brightness, brightness, 1.0f);
+    vornFullscreenQuad();
+    glDisable(GL_ALPHA_TEST);
+}
+
+void textOverlay(double row) {
+    int mode = (int)floor(syncTrackValue(trackTextBlend, row));
+    float alpha = syncTrackValue(trackTextAlpha, row);
+    float br = syncTrackValue(trackTextBr, row);
+    if (mode <= 0) return;
+    static const uint32_t modeFlags[6] = {0, 0, VORN_ADD, VORN_MUL, VORN_EXCLUDE, VORN_INVMUL};
+    uint32_t flags = (mode <= 5 ? modeFlags[mode] : 0) | VORN_NOCULL | VORN_NODEPTH;
+    const Texture* image = alpha < 1.0f ? shared.titleImage1 : alpha < 3.0f ? shared.titleImage2 : shared.logoImage;
+    drawTextImage(image, flags, alpha, br);
+}
+
+void timelineFrame() {
+    double row = musicRow(musicStream);
+    float pattern = (float)(row * 0.015625);
+    int fx = (int)floor(syncTrackValue(trackFxnum, row));
+
+    vornPushTarget(shared.mainTarget);
+    if (fx >= 1 && fx <= 7 && effects.frames[fx]) effects.frames[fx](pattern);
+    else vornResetState(&vornBlack);
+    vornPopTarget();
+
+    vornPushTarget(shared.glowTargets[0]);
+    postPass(shared.mainTarget);
+    textOverlay(row);
+    float s = syncTrackValue(trackStrobe, row);
+    vornFade(s, s, s, 1.0f, VORN_NODEPTH | VORN_ADD);
+    vornDrawImage(shared.vignetteTexture, 1.0f, VORN_MUL);
+    vornPopTarget();
+
+    for (int i = 0; i < GLOW_LEVELS - 1; i++) {
+        vornPushTarget(shared.glowTargets[i + 1]);
+        downsamplePass(shared.glowTargets[i]);
+        vornPopTarget();
+    }
+
+    vornResetState(&vornBlack);
+    glColor4f(1, 1, 1, 1);
+    float e = syncTrackValue(trackEffectBr, row), g = syncTrackValue(trackGlowBr, row);
+    const float effectColor[4] = {e, e, e, 1.0f};
+    vornDrawTarget(shared.glowTargets[0], effectColor, 0);
+    const float glowColor[4] = {g, g, g, 1.0f};
+    for (int i = 3; i <= 6; i++) vornDrawTarget(shared.glowTargets[i], glowColor, VORN_NODEPTH | VORN_ADD);
+
+    if (pattern >= 80.0f) {
+        if (timelineLoop) musicSeek(musicStream, 0);
+        else quitRequested++;
+    }
+}

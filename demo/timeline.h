@@ -1,0 +1,40 @@
+// The show itself: the shared resources made at start-up in their fixed order, and one
+// frame — the effect chosen by "fxnum", grading, text overlay, strobe, vignette, the glow
+// chain and the letterboxed composition — ending the run (or looping) at pattern 80.
+#pragma once
+#include <cstdint>
+
+#include "engine/mesh.h"
+#include "engine/target.h"
+#include "engine/texture.h"
+
+enum { GLOW_LEVELS = 8 };
+
+struct SharedResources {
+    RenderTarget* floatTarget;
+    RenderTarget* floatSceneTarget;
+    RenderTarget* occlusionTarget;
+    RenderTarget* particleTarget;
+    RenderTarget* mainTarget;
+    RenderTarget* halfTarget;
+    RenderTarget* glowTargets[GLOW_LEVELS];
+    Texture* noiseTexture;
+    Mesh* sphereMesh;
+    Mesh* planeMesh;
+    Mesh* cubeMesh;
+    Mesh* tubeMesh;
+    Texture* ballTexture;
+    Texture* unreadTexture;
+    Texture* titleImage1;
+    Texture* titleImage2;
+    Texture* logoImage;
+    Texture* vignetteTexture;
+};
+extern SharedResources shared;
+
+extern int timelineLoop;  // 1: pattern 80 seeks back to row 0 instead of ending the run
+
+void timelineLoad();
+void timelineFrame();
+void textOverlay(double row);
+void drawTextImage(const Texture* texture, uint32_t flags, float threshold, float brightness);
