@@ -6,8 +6,12 @@
 #include "engine/target.h"
 #include "engine/texture.h"
 
-// Grades the source with the given controls; 0 for all five leaves the colours as they are.
-void postPass(const RenderTarget* source, float chroma, float hue, float saturation, float light, float contrast);
+// Grades the source by the tracks "post chroma", "post hue", "post satur", "post light" and
+// "post contr", each read at a fresh music row.
+void postPass(const RenderTarget* source);
+// The same with the controls given; 0 for all five leaves the colours as they are.
+void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+                   float contrast);
 void downsamplePass(const RenderTarget* source);
 void deformPass(const RenderTarget* source, float strength, float frequency, float time);
 void deform2Pass(const RenderTarget* source, float strength, float frequency, float time);
