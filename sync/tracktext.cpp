@@ -1,7 +1,5 @@
 #include "sync/tracktext.h"
 
-#include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,10 +95,9 @@ bool parseValue(const std::string& s, float* value) {
         if (!strchr("0123456789.eE+-", c)) return false;
     const char* begin = s.c_str();
     char* end = nullptr;
-    errno = 0;
-    double v = strtod(begin, &end);
-    if (end != begin + s.size() || !std::isfinite(v) || fabs(v) > FLT_MAX) return false;
-    *value = (float)v;
+    float v = strtof(begin, &end);  // rounds the decimal once, straight to float
+    if (end != begin + s.size() || !std::isfinite(v)) return false;
+    *value = v;
     return true;
 }
 
