@@ -1,0 +1,405 @@
+#include "engine/obj.h"
+
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/report.h"
+#include "engine/memory.h"
+
+// Working state of the load in progress (reset by every vornLoadOBJ).
+static const char* objData;
+static int objSize;
+static int objPos;
+static int objLineNumber;
+static int objStopped;  // a fatal report returned: read no further
+static char objLine[VORN_OBJ_LINE];
+
+static int numPositions, numTexCoords, numVertices, numTriangles, numSmoothTriangles, numSeamPairs;
+static float* rawPositions;   // file positions
+static float* rawTexCoords;   // file texture coordinates (s, t, 0)
+static float* meshPositions;  // per mesh vertex
+static float* meshTexCoords;
+static int32_t* triangleIndices;
+static int32_t* smoothIndices;
+static int32_t* seamPairs;  // (duplicate, canonical)
+
+// Weld table: one bucket per file position, 16 slots each. A bucket's slots fill in order and
+// are never emptied, so it is kept as a fill count; slot k of bucket b is (b, weldTexCoord[k][b])
+// -> weldVertex[k][b]. Slot-major storage keeps the slots 0 of neighbouring positions together.
+static uint8_t weldFill[VORN_OBJ_POSITIONS];
+static int32_t weldTexCoord[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
+static int32_t weldVertex[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
+static int weldDirty;  // buckets [0, weldDirty) may hold slots from an earlier load
+
+// Length of the next complete line, copied NUL-terminated into objLine; -1 when none is left.
+static int nextLine() {
+    if (objStopped || objPos >= objSize) return -1;
+    const char* start = objData + objPos;
+    size_t left = (size_t)(objSize - objPos);
+    const char* newline = (const char*)memchr(start, '\n', left);
+    size_t length = newline ? (size_t)(newline - start) : left;
+    if (length > VORN_OBJ_LINE - 2) {
+        vornFatal("OBJ line too long!");
+        objStopped = 1;
+        return -1;
+    }
+    if (!newline) {  // a last line without a newline is not a line
+        objPos = objSize;
+        return -1;
+    }
+    memcpy(objLine, start, length);
+    objLine[length] = 0;
+    objPos += (int)length + 1;
+    objLineNumber++;
+    return (int)length;
+}
+
+int objReadLine(char* out) {
+    if (nextLine() < 0) return 0;
+    strcpy(out, objLine);  // stops at a NUL inside the line, like "%s"
+    return 1;
+}
+
+int objWeldVertex(int positionIndex, int texCoordIndex) {
+    if (!meshPositions || positionIndex < 0 || positionIndex >= VORN_OBJ_POSITIONS) return -1;
+    int fill = weldFill[positionIndex];
+    int vertex = -1;
+    for (int k = 0; k < fill; k++) {
+        if (weldTexCoord[k][positionIndex] == texCoordIndex) {
+            vertex = weldVertex[k][positionIndex];
+            break;
+        }
+    }
+    if (vertex < 0) {
+        if (numVertices >= VORN_OBJ_VERTICES) return -1;  // reported when it was reached
+        if (fill == VORN_OBJ_WELD_SLOTS) {
+            vornFatal("ERREUR: vornLoadOBJ out of hash!");
+            objStopped = 1;
+            return -1;
+        }
+        vertex = numVertices;
+        weldTexCoord[fill][positionIndex] = texCoordIndex;
+        weldVertex[fill][positionIndex] = vertex;
+        weldFill[positionIndex] = (uint8_t)(fill + 1);
+        if (positionIndex >= weldDirty) weldDirty = positionIndex + 1;
+        if (fill != 0) {
+            seamPairs[2 * numSeamPairs] = vertex;
+            seamPairs[2 * numSeamPairs + 1] = weldVertex[0][positionIndex];
+            numSeamPairs++;
+        }
+        numVertices++;
+    }
+    memcpy(meshPositions + 3 * vertex, rawPositions + 3 * positionIndex, 3 * sizeof(float));
+    memcpy(meshTexCoords + 3 * vertex, rawTexCoords + 3 * texCoordIndex, 3 * sizeof(float));
+    if (numVertices >= VORN_OBJ_VERTICES) {
+        vornFatal("ERREUR: vornLoadOBJ out of vertexbuffer");
+        objStopped = 1;
+    }
+    return vertex;
+}
+
+// Number scanning with the results of the C library's scans: "%f" gives what strtof gives,
+// "%i" what strtol with base 0 gives (sign, 0x hexadecimal, leading-0 octal), cut to int;
+// like the scans, they take a dangling exponent marker ("1e+") or a bare "0x" prefix along.
+
+static inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+static inline const char* skipSpace(const char* s) {
+    while (isSpace(*s)) s++;
+    return s;
+}
+
+static const double exactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+static inline bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The scan takes an exponent marker and its sign even when no digit follows ("1e", "7e+").
+static inline const char* danglingExponent(const char* p, char lower, char upper) {
+    if (*p == lower || *p == upper) {
+        p++;
+        if (*p == '+' || *p == '-') p++;
+    }
+    return p;
+}
+
+static bool scanFloatSlow(const char*& s, const char* start, float* out) {
+    const char* p = start + (*start == '+' || *start == '-');
+    bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    if (hex && !isHexDigit(p[2]) && !(p[2] == '.' && isHexDigit(p[3]))) return false;  // "0x" alone fails
+    char* end;
+    float value = strtof(start, &end);
+    if (end == start) return false;
+    bool number = hex || (p[0] >= '0' && p[0] <= '9') || p[0] == '.';
+    if (number) {
+        bool hasExponent = false;
+        for (const char* q = start; q < end; q++)
+            hasExponent |= hex ? (*q == 'p' || *q == 'P') : (*q == 'e' || *q == 'E');
+        if (!hasExponent) end = (char*)(hex ? danglingExponent(end, 'p', 'P') : danglingExponent(end, 'e', 'E'));
+    }
+    *out = value;
+    s = end;
+    return true;
+}
+
+// Plain decimal numbers of up to 19 significant digits and small exponents are converted
+// exactly here; anything else (hexadecimal, inf, nan, long or extreme numbers) goes to strtof.
+static bool scanFloat(const char*& s, float* out) {
+    const char* start = skipSpace(s);
+    const char* p = start;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return scanFloatSlow(s, start, out);
+    uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool any = false;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        any = true;
+        if (mantissa == 0 && *p == '0') continue;
+        if (++digits > 19) return scanFloatSlow(s, start, out);
+        mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+    }
+    if (*p == '.') {
+        for (p++; *p >= '0' && *p <= '9'; p++) {
+            any = true;
+            exponent--;
+            if (mantissa == 0 && *p == '0') continue;
+            if (++digits > 19) return scanFloatSlow(s, start, out);
+            mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+        }
+    }
+    if (!any) return scanFloatSlow(s, start, out);
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (*q == '+' || *q == '-') negativeExponent = *q++ == '-';
+        if (*q >= '0' && *q <= '9') {
+            int e = 0;
+            for (; *q >= '0' && *q <= '9'; q++)
+                if (e < 100000) e = e * 10 + (*q - '0');
+            exponent += negativeExponent ? -e : e;
+        }
+        p = q;
+    }
+    if (mantissa == 0) {
+        *out = negative ? -0.0f : 0.0f;
+        s = p;
+        return true;
+    }
+    if (mantissa > (1ull << 53) || exponent < -22 || exponent > 22) return scanFloatSlow(s, start, out);
+    // Both operands are exact doubles, so the double is correctly rounded. Rounding it to
+    // float again is exact unless it landed on a midpoint between two floats.
+    double value = exponent >= 0 ? (double)mantissa * exactPowers[exponent] : (double)mantissa / exactPowers[-exponent];
+    if (value < (double)FLT_MIN || value > (double)FLT_MAX) return scanFloatSlow(s, start, out);
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x1FFFFFFFull) == 0x10000000ull) return scanFloatSlow(s, start, out);
+    *out = negative ? -(float)value : (float)value;
+    s = p;
+    return true;
+}
+
+static inline int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+static bool scanInt(const char*& s, int* out) {
+    const char* p = skipSpace(s);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int base = 10;
+    if (p[0] == '0') {
+        base = 8;
+        if (p[1] == 'x' || p[1] == 'X') {
+            if (digitValue(p[2]) >= 16) {  // the scan takes "0x" without digits as 0
+                *out = 0;
+                s = p + 2;
+                return true;
+            }
+            base = 16;
+            p += 2;
+        }
+    }
+    if (digitValue(*p) >= base) return false;
+    uint64_t value = 0;
+    bool overflow = false;
+    for (int d; (d = digitValue(*p)) < base; p++) {
+        if (value > (UINT64_MAX - (uint64_t)d) / (uint64_t)base) overflow = true;
+        else value = value * (uint64_t)base + (uint64_t)d;
+    }
+    long result;
+    if (negative) {
+        result = (overflow || value > (uint64_t)LONG_MAX + 1) ? LONG_MIN : (long)(0 - value);
+    } else {
+        result = (overflow || value > (uint64_t)LONG_MAX) ? LONG_MAX : (long)value;
+    }
+    *out = (int)result;
+    s = p;
+    return true;
+}
+
+static void parsePosition(int swapAxes) {
+    float v[3] = {0, 0, 0};
+    const char* s = objLine + 1;
+    for (int i = 0; i < 3 && scanFloat(s, &v[i]); i++) {
+    }
+    float* dst = rawPositions + 3 * numPositions++;
+    if (swapAxes) {
+        dst[0] = -v[0];
+        dst[1] = v[2];
+        dst[2] = v[1];
+    } else {
+        memcpy(dst, v, sizeof v);
+    }
+}
+
+static void parseTexCoord() {
+    float st[2] = {0, 0};
+    const char* s = objLine + 2;
+    for (int i = 0; i < 2 && scanFloat(s, &st[i]); i++) {
+    }
+    float* dst = rawTexCoords + 3 * numTexCoords++;
+    dst[0] = st[0];
+    dst[1] = st[1];
+    dst[2] = 0.0f;
+}
+
+// "f %i/%i %i/%i %i/%i" once a "vt" line was read, "f %i %i %i" before. 0 if a number is missing.
+static int scanFace(int corners[3][2]) {
+    const char* s = objLine + 1;
+    bool paired = numTexCoords > 0;
+    for (int k = 0; k < 3; k++) {
+        if (!scanInt(s, &corners[k][0])) return 0;
+        corners[k][1] = 1;
+        if (paired && (*s++ != '/' || !scanInt(s, &corners[k][1]))) return 0;
+    }
+    return 1;
+}
+
+static void parseFace(const char* path) {
+    int corners[3][2];
+    if (!scanFace(corners)) {
+        vornFatalf("ERREUR: vornLoadOBJ cannot read the face in %s line %d", path, objLineNumber);
+        objStopped = 1;
+        return;
+    }
+    int texCoordLimit = numTexCoords > 0 ? numTexCoords : 1;
+    for (int k = 0; k < 3; k++) {
+        if (corners[k][0] < 1 || corners[k][0] > numPositions || corners[k][1] < 1 || corners[k][1] > texCoordLimit) {
+            vornFatalf("ERREUR: vornLoadOBJ face index out of range in %s line %d", path, objLineNumber);
+            objStopped = 1;
+            return;
+        }
+    }
+    int vertices[3];
+    for (int k = 0; k < 3; k++) {
+        vertices[k] = objWeldVertex(corners[k][0] - 1, corners[k][1] - 1);
+        if (vertices[k] < 0 || objStopped) return;
+    }
+    int32_t* tri = triangleIndices + 3 * numTriangles++;
+    int32_t* smooth = smoothIndices + 3 * numSmoothTriangles++;
+    for (int k = 0; k < 3; k++) {
+        tri[k] = vertices[k];
+        smooth[k] = weldVertex[0][corners[k][0] - 1];
+    }
+}
+
+// Gives the unused end of a full-capacity array back (or frees it when nothing is kept).
+template <typename T>
+static T* shrink(T* array, size_t used) {
+    if (used == 0) used = 1;
+    T* smaller = (T*)realloc(array, used * sizeof(T));
+    return smaller ? smaller : array;
+}
+
+static void releaseWorkingArrays() {
+    free((void*)objData);
+    free(rawPositions);
+    free(rawTexCoords);
+    objData = nullptr;
+    rawPositions = rawTexCoords = nullptr;
+    meshPositions = meshTexCoords = nullptr;
+    triangleIndices = smoothIndices = seamPairs = nullptr;
+    objSize = objPos = 0;
+}
+
+Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+    objPos = objLineNumber = objStopped = 0;
+    numPositions = numTexCoords = numVertices = numTriangles = numSmoothTriangles = numSeamPairs = 0;
+    objData = (const char*)vornReadFile(path);
+    objSize = objData ? vornFileSize(path) : 0;
+    if (objSize < 0) objSize = 0;
+
+    rawPositions = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_POSITIONS);
+    rawTexCoords = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_TEXCOORDS);
+    meshPositions = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_VERTICES);
+    meshTexCoords = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_VERTICES);
+    triangleIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * VORN_OBJ_TRIANGLES);
+    smoothIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * VORN_OBJ_TRIANGLES);
+    seamPairs = (int32_t*)vornMalloc(sizeof(int32_t) * 2 * VORN_OBJ_TRIANGLES);
+    if (!rawPositions || !rawTexCoords || !meshPositions || !meshTexCoords || !triangleIndices || !smoothIndices ||
+        !seamPairs) {
+        free(meshPositions);
+        free(meshTexCoords);
+        free(triangleIndices);
+        free(smoothIndices);
+        free(seamPairs);
+        releaseWorkingArrays();
+        return nullptr;
+    }
+    memset(weldFill, 0, (size_t)weldDirty);
+    weldDirty = 0;
+    // Faces read before the first "vt" line use texture coordinate 1, which is (0, 0, 0) then.
+    memset(rawTexCoords, 0, 3 * sizeof(float));
+
+    while (nextLine() >= 0) {
+        char c0 = objLine[0], c1 = objLine[1];
+        if (c0 == 'v' && c1 == ' ') {
+            if (numPositions == VORN_OBJ_POSITIONS) {
+                vornFatalf("ERREUR: vornLoadOBJ too many positions in %s line %d", path, objLineNumber);
+                break;
+            }
+            parsePosition(swapAxes);
+        } else if (c0 == 'v' && c1 == 't') {
+            if (numTexCoords == VORN_OBJ_TEXCOORDS) {
+                vornFatalf("ERREUR: vornLoadOBJ too many texture coordinates in %s line %d", path, objLineNumber);
+                break;
+            }
+            parseTexCoord();
+        } else if (c0 == 'f' && c1 == ' ') {
+            if (numTriangles == VORN_OBJ_TRIANGLES) {
+                vornFatalf("ERREUR: vornLoadOBJ too many faces in %s line %d", path, objLineNumber);
+                break;
+            }
+            parseFace(path);
+        }
+    }
+
+    // The mesh keeps only the used part of each array.
+    float* positions = shrink(meshPositions, 3 * (size_t)numVertices);
+    float* texCoords = nullptr;
+    if (numTexCoords > 0) texCoords = shrink(meshTexCoords, 3 * (size_t)numVertices);
+    else free(meshTexCoords);
+    int32_t* indices = shrink(triangleIndices, 3 * (size_t)numTriangles);
+    int32_t* smooth = nullptr;
+    int32_t* seams = nullptr;
+    if (numSeamPairs > 0) {
+        smooth = shrink(smoothIndices, 3 * (size_t)numSmoothTriangles);
+        seams = shrink(seamPairs, 2 * (size_t)numSeamPairs);
+    } else {
+        free(smoothIndices);
+        free(seamPairs);
+    }
+    int vertices = numVertices, triangles = numTriangles, pairs = numSeamPairs;
+    releaseWorkingArrays();
+    return vornBuildMesh(indices, positions, texCoords, nullptr, smooth, seams, vertices, triangles, pairs,
+                         (uint32_t)flags);
+}

@@ -1,0 +1,277 @@
+#include "engine/obj.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/gl_context.h"
+
+namespace {
+
+std::string tempPath(const std::string& name) {
+    return "/tmp/vorn_obj_test_" + std::to_string(getpid()) + "_" + name + ".obj";
+}
+
+std::string writeFile(const std::string& name, const std::string& text) {
+    std::string path = tempPath(name);
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return path;
+}
+
+struct Loaded {
+    Mesh* mesh;
+    std::vector<std::string> reports;
+};
+
+Loaded load(const std::string& name, const std::string& text, int swapAxes = 0) {
+    testInitGL(64, 36);
+    std::string path = writeFile(name, text);
+    ReportCapture capture;
+    Loaded out;
+    out.mesh = vornLoadOBJ(path.c_str(), swapAxes, 0);
+    for (const auto& r : capture.reports) out.reports.push_back(r.text);
+    unlink(path.c_str());
+    return out;
+}
+
+std::vector<int> indicesOf(const Mesh* m) { return std::vector<int>(m->indices, m->indices + 3 * m->numTriangles); }
+
+const char* kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+
+TEST(LoadOBJ, FacesVerticesAndTextureCoordinates) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int vertices;
+        std::vector<int> indices;
+        bool texCoords;
+    } cases[] = {
+        {"last line without newline", std::string(kTriangle) + "f 1 2 3", 0, {}, false},
+        {"last line with newline", std::string(kTriangle) + "f 1 2 3\n", 3, {0, 1, 2}, false},
+        {"quad keeps its first triangle", std::string(kTriangle) + "v 1 1 0\nf 1 2 4 3\n", 3, {0, 1, 2}, false},
+        {"vertices numbered by first use", std::string(kTriangle) + "f 3 1 2\nf 2 3 1\n", 3, {0, 1, 2, 2, 0, 1}, false},
+        // Read as "f %i %i %i" with texture coordinate 1 before the first "vt", pairs after it.
+        {"face before the first vt",
+         std::string(kTriangle) + "f 1 2 3\nvt 0.5 0.25\nf 1/1 2/1 3/1\n", 3, {0, 1, 2, 0, 1, 2}, true},
+        {"other lines skipped, carriage returns kept",
+         "# comment\r\no thing\r\ng group\r\ns 1\r\nusemtl m\r\n\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n"
+         "vn 0 0 1\r\nvt 0 0\r\nvt 1 0\r\nf 1/1 2/2 3/1\r\nf\r\nx 1 2 3\r\n",
+         3, {0, 1, 2}, true},
+        // %i: leading 0 is octal, 0x hexadecimal, a sign is allowed.
+        {"octal and hexadecimal indices", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 0 0\nv 6 0 0\nv 7 0 0\nv 8 0 0\n"
+                                         "f 011 0x3 +07\n", 3, {0, 1, 2}, false},
+    };
+    for (const Case& c : cases) {
+        Loaded l = load("table", c.text);
+        ASSERT_NE(l.mesh, nullptr) << c.name;
+        EXPECT_TRUE(l.reports.empty()) << c.name << ": " << (l.reports.empty() ? "" : l.reports[0]);
+        EXPECT_EQ(l.mesh->numVertices, c.vertices) << c.name;
+        EXPECT_EQ(indicesOf(l.mesh), c.indices) << c.name;
+        EXPECT_EQ(l.mesh->texCoords != nullptr, c.texCoords) << c.name;
+        EXPECT_EQ(l.mesh->seamPairs, nullptr) << c.name;
+        EXPECT_EQ(l.mesh->smoothIndices, nullptr) << c.name;
+    }
+
+    // Which positions the octal and hexadecimal corners picked: 9, 3 and 7.
+    Loaded l = load("radix", cases[6].text);
+    EXPECT_EQ(l.mesh->positions[0], 8.0f);
+    EXPECT_EQ(l.mesh->positions[3], 2.0f);
+    EXPECT_EQ(l.mesh->positions[6], 6.0f);
+
+    // The texture coordinates of the face read before any "vt" are replaced when the pair form
+    // uses the same vertices.
+    l = load("late vt", cases[4].text);
+    EXPECT_EQ(l.mesh->texCoords[0], 0.5f);
+    EXPECT_EQ(l.mesh->texCoords[1], 0.25f);
+    EXPECT_EQ(l.mesh->texCoords[2], 0.0f);
+}
+
+TEST(LoadOBJ, TextureSeamsMakeSeamPairsAndSharedSmoothingIndices) {
+    std::string text;
+    for (int i = 1; i <= 5; i++) text += "v " + std::to_string(i) + " 0 0\n";
+    for (int i = 1; i <= 7; i++) text += "vt 0." + std::to_string(i) + " 0.5\n";
+    text += "f 5/2 1/1 2/1\nf 5/7 3/1 4/1\nf 5/2 3/1 1/1\n";
+    Loaded l = load("seam", text);
+    ASSERT_TRUE(l.reports.empty());
+    const Mesh* m = l.mesh;
+    // (5,2) -> 0, (1,1) -> 1, (2,1) -> 2, (5,7) -> 3, (3,1) -> 4, (4,1) -> 5.
+    EXPECT_EQ(m->numVertices, 6);
+    EXPECT_EQ(indicesOf(m), (std::vector<int>{0, 1, 2, 3, 4, 5, 0, 4, 1}));
+    ASSERT_EQ(m->numSeamPairs, 1);
+    ASSERT_NE(m->seamPairs, nullptr);
+    EXPECT_EQ(m->seamPairs[0], 3);
+    EXPECT_EQ(m->seamPairs[1], 0);
+    ASSERT_NE(m->smoothIndices, nullptr);
+    EXPECT_EQ(std::vector<int>(m->smoothIndices, m->smoothIndices + 9), (std::vector<int>{0, 1, 2, 0, 4, 5, 0, 4, 1}));
+    EXPECT_EQ(m->positions[3 * 3], 5.0f);  // both vertices sit on position 5
+    EXPECT_EQ(m->positions[0], 5.0f);
+    EXPECT_EQ(m->texCoords[3 * 3], 0.7f);
+    EXPECT_EQ(m->texCoords[0], 0.2f);
+    // The split copy gets the normal accumulated over all faces around position 5.
+    for (int c = 0; c < 3; c++) EXPECT_EQ(m->normals[3 * 3 + c], m->normals[c]);
+}
+
+TEST(LoadOBJ, NumbersScanLikeTheCLibrary) {
+    // Positions in many notations, read back exactly as sscanf "%f" reads them.
+    std::vector<std::string> numbers = {"0", "-0", "1", "-1.5", ".25", "-.5", "+2.5E+2", "1e-3", "3.", "1e", "7e+",
+                                        "0x1.8p1", "inf", "-nan", "1e39", "1e-40", "123456789012345678901234",
+                                        "0.000000000000000000000000001", "1.00000005960464477",
+                                        "1.00000005960464478", "16777217", "0.1", "340282356779733661637539395458142568448"};
+    const char* formats[] = {"%.6f", "%.9g", "%.17g", "%e", "%.3e", "%g", "%.12f"};
+    uint32_t state = 7;
+    for (int i = 0; i < 3000; i++) {
+        state = state * 69069 + 1;
+        double mantissa = (state >> 8) / 16777216.0;
+        state = state * 69069 + 1;
+        int exponent = (int)(state >> 24) % 90 - 45;
+        double value = mantissa * std::pow(10.0, exponent) * ((state & 1) ? -1 : 1);
+        char buffer[64];
+        snprintf(buffer, sizeof buffer, formats[i % 7], value);
+        numbers.push_back(buffer);
+    }
+    while (numbers.size() % 3) numbers.push_back("2");
+    std::vector<std::string> lines;
+    int count = (int)numbers.size() / 3;
+    for (int i = 0; i < count; i++)
+        lines.push_back("v " + numbers[3 * i] + " " + numbers[3 * i + 1] + "\t" + numbers[3 * i + 2]);
+    lines.push_back("v 1ex 2 3");
+    lines.push_back("v 1.5e+5e 2 3");
+    lines.push_back("v 0x 2 3");
+    lines.push_back("v 0x1p 2 3");
+    lines.push_back("v -.e1 2 3");
+    count = (int)lines.size();
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    for (int i = 1; i <= count; i++) text += "f " + std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i) + "\n";
+    Loaded l = load("numbers", text);
+    ASSERT_EQ(l.mesh->numVertices, count);
+    for (int i = 0; i < count; i++) {
+        float expected[3] = {0, 0, 0};
+        sscanf(lines[i].c_str(), "v %f %f %f", &expected[0], &expected[1], &expected[2]);
+        for (int c = 0; c < 3; c++) {
+            float got = l.mesh->positions[3 * i + c];
+            uint32_t a, b;
+            memcpy(&a, &expected[c], 4);
+            memcpy(&b, &got, 4);
+            if (std::isnan(expected[c])) EXPECT_TRUE(std::isnan(got)) << lines[i];
+            else EXPECT_EQ(a, b) << lines[i] << " [" << c << "] read " << got << " expected " << expected[c];
+        }
+    }
+
+    // Missing numbers stay 0; swapAxes stores (x, y, z) as (-x, z, y).
+    l = load("short", "v 1 2\nv 4 x 6\nv 1 2 3\nvt\nvt 0.5\nf 1/1 2/2 3/1\n", 1);
+    const float expected[] = {-1, 0, 2, -4, 0, 0, -1, 3, 2};
+    for (int i = 0; i < 9; i++) EXPECT_EQ(l.mesh->positions[i], expected[i]) << i;
+    EXPECT_EQ(l.mesh->texCoords[0], 0.0f);
+    EXPECT_EQ(l.mesh->texCoords[3], 0.5f);
+    EXPECT_EQ(l.mesh->texCoords[4], 0.0f);
+}
+
+TEST(LoadOBJ, BadInputIsReportedWithFileAndLineAndReadsNothingOutside) {
+    std::string seventeen = kTriangle;
+    for (int i = 0; i < 17; i++) seventeen += "vt 0 " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 17; i++) seventeen += "f 1/" + std::to_string(i) + " 2/1 3/1\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string report;  // %s is the file's path
+        int triangles;       // triangles kept from before the bad line
+    } cases[] = {
+        {"index 0", std::string(kTriangle) + "f 1 2 3\nf 0 1 2\n", "face index out of range in %s line 5", 1},
+        {"negative index", std::string(kTriangle) + "f -1 1 2\n", "face index out of range in %s line 4", 0},
+        {"index beyond the positions", std::string(kTriangle) + "f 1 2 4\nv 0 0 1\n",
+         "face index out of range in %s line 4", 0},
+        {"texture index beyond those read", std::string(kTriangle) + "vt 0 0\nf 1/1 2/2 3/1\n",
+         "face index out of range in %s line 5", 0},
+        {"too few numbers", std::string(kTriangle) + "f 1 2\n", "cannot read the face in %s line 4", 0},
+        {"position//normal form", std::string(kTriangle) + "vt 0 0\nf 1//1 2//1 3//1\n",
+         "cannot read the face in %s line 5", 0},
+        {"plain face after a vt", std::string(kTriangle) + "vt 0 0\nf 1/1 2/1 3/1\nf 1 2 3\n",
+         "cannot read the face in %s line 6", 1},
+        {"not numbers", std::string(kTriangle) + "f a b c\n", "cannot read the face in %s line 4", 0},
+        {"line of 999 characters", std::string(kTriangle) + "f 1 2 3\n#" + std::string(998, 'x') + "\nf 1 2 3\n",
+         "OBJ line too long!", 1},
+        {"last line of 999 characters", std::string(kTriangle) + "f 1 2 3\n#" + std::string(998, 'x'),
+         "OBJ line too long!", 1},
+        {"seventeen texture coordinates on one position", seventeen, "ERREUR: vornLoadOBJ out of hash!", 16},
+    };
+    for (const Case& c : cases) {
+        std::string path = tempPath("bad");
+        std::string report = c.report;
+        size_t at = report.find("%s");
+        if (at != std::string::npos) report = "ERREUR: vornLoadOBJ " + report.replace(at, 2, path);
+        Loaded l = load("bad", c.text);
+        ASSERT_EQ(l.reports.size(), 1u) << c.name;
+        EXPECT_EQ(l.reports[0], report) << c.name;
+        ASSERT_NE(l.mesh, nullptr) << c.name;
+        EXPECT_EQ(l.mesh->numTriangles, c.triangles) << c.name;
+    }
+
+    // A line of 998 characters still fits.
+    Loaded l = load("long", std::string(kTriangle) + "#" + std::string(997, 'x') + "\nf 1 2 3\n");
+    EXPECT_TRUE(l.reports.empty());
+    EXPECT_EQ(l.mesh->numTriangles, 1);
+
+    // A missing file is reported by the file reader; the loader builds an empty mesh.
+    testInitGL(64, 36);
+    ReportCapture capture;
+    Mesh* m = vornLoadOBJ("tests/fixtures/obj/missing.obj", 0, 0);
+    EXPECT_TRUE(capture.contains("error opening file: tests/fixtures/obj/missing.obj"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->numTriangles, 0);
+}
+
+TEST(LoadOBJ, CapacitiesAreReportedAndNeverExceeded) {
+    std::string v, vt, f;
+    v.reserve(9000000);
+    for (int i = 0; i <= VORN_OBJ_POSITIONS; i++) v += "v 0 0 0\n";
+    Loaded l = load("positions", v + "f 1 2 3\n");
+    ASSERT_EQ(l.reports.size(), 1u);
+    EXPECT_NE(l.reports[0].find("too many positions"), std::string::npos);
+    EXPECT_NE(l.reports[0].find("line 1000001"), std::string::npos);
+    EXPECT_EQ(l.mesh->numTriangles, 0);
+
+    for (int i = 0; i <= VORN_OBJ_TEXCOORDS; i++) vt += "vt 0 0\n";
+    l = load("texcoords", std::string(kTriangle) + vt);
+    ASSERT_EQ(l.reports.size(), 1u);
+    EXPECT_NE(l.reports[0].find("too many texture coordinates"), std::string::npos);
+
+    for (int i = 0; i <= VORN_OBJ_TRIANGLES; i++) f += "f 1 2 3\n";
+    l = load("faces", std::string(kTriangle) + f);
+    ASSERT_EQ(l.reports.size(), 1u);
+    EXPECT_NE(l.reports[0].find("too many faces"), std::string::npos);
+    EXPECT_EQ(l.mesh->numTriangles, VORN_OBJ_TRIANGLES);
+
+    // 62,500 positions with 16 texture coordinates each give 1,000,000 vertices: the vertex
+    // that fills the buffer is reported and nothing after it is welded.
+    std::string many;
+    many.reserve(20000000);
+    for (int i = 0; i < 62500; i++) many += "v 0 0 0\n";
+    for (int i = 0; i < 16; i++) many += "vt 0 0\n";
+    char line[96];
+    int corner = 0;
+    for (int t = 1; t <= 16; t++) {
+        for (int p = 1; p <= 62500; p++, corner++) {
+            if (corner % 3 == 0) many += "f";
+            snprintf(line, sizeof line, " %d/%d", p, t);
+            many += line;
+            if (corner % 3 == 2) many += "\n";
+        }
+    }
+    many += " 1/1 1/1\nf 1/1 1/1 1/1\n";
+    l = load("vertices", many);
+    ASSERT_EQ(l.reports.size(), 1u);
+    EXPECT_EQ(l.reports[0], "ERREUR: vornLoadOBJ out of vertexbuffer");
+    EXPECT_EQ(l.mesh->numVertices, VORN_OBJ_VERTICES);
+    EXPECT_EQ(l.mesh->numTriangles, 333333);
+}
+
+}  // namespace
