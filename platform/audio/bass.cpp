@@ -22,10 +22,11 @@ namespace {
 
 enum { MAX_STREAMS = 16 };
 
-// Largest step by which a callback that comes later than the clock expects may move the
-// clock back; an earlier callback moves it forward at once. Late callbacks are scheduling
-// delays, so the earliest ones are trusted; the slow step follows drift between clocks.
-constexpr double CLOCK_SLEW = 20e-6;
+// How fast callbacks that come later than the clock expects may hold the clock back, as a
+// fraction of the time between callbacks; an earlier callback moves it forward at once.
+// Late callbacks are scheduling delays, so the earliest ones are trusted; the slow slew
+// follows drift between the sound card's clock and the monotonic clock.
+constexpr double CLOCK_SLEW_RATE = 500e-6;
 
 struct AudioStream {
     HSTREAM handle;    // 0: free slot
@@ -39,6 +40,7 @@ struct AudioStream {
     double reported;   // last position reported (frames); the position while not playing
     int anchored;      // t0 is known
     double t0;         // clock time at which frame 0 is (or would be) heard
+    double lastCallback;  // clock time of the last callback that took samples
 };
 
 struct AudioDevice {
@@ -107,8 +109,9 @@ void mixLocked(int16_t* out, size_t outFrames, double t) {
         } else if (observed < s.t0) {
             s.t0 = observed;
         } else {
-            s.t0 += fmin(observed - s.t0, CLOCK_SLEW);
+            s.t0 += fmin(observed - s.t0, CLOCK_SLEW_RATE * fmax(t - s.lastCallback, 0.0));
         }
+        s.lastCallback = t;
         double step = (double)s.rate / outputRate;
         const int16_t* pcm = s.pcm;
         const uint64_t last = s.frames - 1;
@@ -299,7 +302,7 @@ BOOL BASS_ChannelPause(DWORD handle) {
     AudioStream* s = findStream(handle);
     if (!s || s->state != BASS_ACTIVE_PLAYING) return FALSE;
     // What was taken but not yet heard is dropped; playing resumes from what was heard.
-    s->reported = audibleFrame(s, device->now());
+    s->reported = floor(audibleFrame(s, device->now()));
     s->readFrame = s->reported;
     s->neverMoved = 0;
     if (s->state == BASS_ACTIVE_PLAYING) s->state = BASS_ACTIVE_PAUSED;
