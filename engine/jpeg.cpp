@@ -26,6 +26,9 @@ void jpegErrorExit(j_common_ptr cinfo) {
     longjmp(err->jump, 1);
 }
 
+// Warnings (a premature end of data that libjpeg pads over) are not printed: the show keeps no log.
+void jpegOutputMessage(j_common_ptr) {}
+
 // Everything the error path must release lives here, outside the frame that setjmp saves,
 // so nothing depends on the values of non-volatile locals after the jump.
 struct DecodeState {
@@ -40,6 +43,7 @@ struct DecodeState {
 int decode(DecodeState* s, int* width, int* height) {
     s->cinfo.err = jpeg_std_error(&s->err.pub);
     s->err.pub.error_exit = jpegErrorExit;
+    s->err.pub.output_message = jpegOutputMessage;
     if (setjmp(s->err.jump)) return 1;
 
     jpeg_CreateDecompress(&s->cinfo, JPEG_LIB_VERSION, sizeof(s->cinfo));
