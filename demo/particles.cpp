@@ -1,0 +1,120 @@
+#include "demo/particles.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/memory.h"
+#include "engine/state.h"
+#include "platform/platform.h"
+
+static GLuint uploadBuffer(void* staging, const float* data, size_t floats, int count) {
+    if (!data) return 0;
+    size_t bytes = floats * (size_t)count * sizeof(float);
+    memcpy(staging, data, bytes);
+    GLuint buffer = 0;
+    glGenBuffersARB(1, &buffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)bytes, staging, GL_STATIC_DRAW_ARB);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    return buffer;
+}
+
+ParticleCloud particleCreateCloud(const float* positions, const float* texCoords, const float* attributes,
+                                  int attributeSize, int count) {
+    ParticleCloud cloud = {count, 0, 0, 0, attributes ? attributeSize : 0};
+    void* staging = vornMalloc((size_t)count * 16);
+    if (!staging) return cloud;
+    cloud.positionBuffer = uploadBuffer(staging, positions, 3, count);
+    cloud.texCoordBuffer = uploadBuffer(staging, texCoords, 2, count);
+    cloud.attributeBuffer = uploadBuffer(staging, attributes, (size_t)cloud.attributeSize, count);
+    free(staging);
+    return cloud;
+}
+
+void particleCreateState(ParticleState* state, const float* points, int count, float** texCoords) {
+    float* unused = nullptr;
+    state->homeTarget = vornCreatePointTarget(points, count, texCoords);
+    state->startTarget = vornCreatePointTarget(points, count, &unused);
+    free(unused);
+    int n = state->homeTarget ? state->homeTarget->width : 1;
+    state->emptyTarget = vornCreateTargetFormat(n, n, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
+    state->currentTarget = state->nextTarget = nullptr;
+    state->begun = 0;
+}
+
+void particleBegin(ParticleState* state, FrameStep* step) {
+    if (!state->begun) {
+        state->currentTarget = state->startTarget;
+        state->nextTarget = state->emptyTarget;
+        state->begun = 1;
+    }
+    uint32_t now = platformMilliseconds();
+    if (step->last != 0) {
+        step->raw = (float)((int32_t)(now - step->last) / 25.0);
+    } else {
+        step->raw = 0.666f;
+        step->smoothed = 0.666f;
+    }
+    step->smoothed = (float)(step->smoothed * 0.9 + step->raw * 0.1);
+    step->last = now;
+}
+
+void particleStep(ParticleState* state, DeformPass deform, float strength, float frequency, float time,
+                  float returnRate) {
+    vornPushTarget(state->nextTarget);
+    deform(state->currentTarget, strength, frequency, time);
+    if (returnRate > 0) vornDrawTargetAlpha(state->homeTarget, returnRate, VORN_ALPHA);
+    vornPopTarget();
+    RenderTarget* swap = state->currentTarget;
+    state->currentTarget = state->nextTarget;
+    state->nextTarget = swap;
+}
+
+void drawPointSprites(const PointSprites* s) {
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+    glEnable(GL_POINT_SPRITE_ARB);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, 1);
+
+    glUseProgramObjectARB(s->program);
+    vornShaderTexture(s->program, "spritetex", s->spriteTexture, 0, GL_TEXTURE_2D, 0);
+    vornShaderTexture(s->program, "vertextex", s->positionTexture, 1,
+                      GL_TEXTURE_2D, VORN_NEAREST | VORN_CLAMP | VORN_NOMIPMAP);
+    if (s->thirdSampler) vornShaderTexture(s->program, s->thirdSampler, s->thirdTexture, 2, GL_TEXTURE_2D, 0);
+    vornUniform1f(s->program, "psize", s->psize);
+
+    const ParticleCloud* c = s->cloud;
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, c->positionBuffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, c->texCoordBuffer);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    GLenum third = 0;
+    if (c->attributeBuffer) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, c->attributeBuffer);
+        if (c->attributeSize == 3) {
+            third = GL_NORMAL_ARRAY;
+            glNormalPointer(GL_FLOAT, 0, nullptr);
+        } else {
+            third = GL_COLOR_ARRAY;
+            glColorPointer(c->attributeSize, GL_FLOAT, 0, nullptr);
+        }
+        glEnableClientState(third);
+    }
+
+    glDrawArrays(GL_POINTS, 0, c->count);
+
+    glUseProgramObjectARB(0);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    if (third) glDisableClientState(third);
+    glDisable(GL_VERTEX_PROGRAM_POINT_SIZE_ARB);
+    glDisable(GL_POINT_SPRITE_ARB);
+}

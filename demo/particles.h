@@ -1,0 +1,58 @@
+// Particle clouds on the graphics card: positions live in float render targets, a
+// full-screen deform pass moves every point at once, and point sprites fetch their
+// positions in the vertex shader. Shared by the two particle effects and the relief effect.
+#pragma once
+#include <cstdint>
+
+#include "engine/shader.h"
+#include "engine/target.h"
+#include "engine/texture.h"
+
+// Static vertex buffers of one cloud, filled once at start-up.
+struct ParticleCloud {
+    int count;
+    GLuint positionBuffer;  // count x 3 floats: start positions
+    GLuint texCoordBuffer;  // count x 2 floats: texel centre of each point
+    GLuint attributeBuffer; // count x attributeSize floats (normals 3, colours 4), 0 for none
+    int attributeSize;
+};
+
+struct ParticleState {
+    RenderTarget* homeTarget;     // start positions, only read
+    RenderTarget* currentTarget;  // this frame's positions
+    RenderTarget* nextTarget;     // written by this frame's step
+    RenderTarget* startTarget;    // becomes currentTarget on the first frame
+    RenderTarget* emptyTarget;    // becomes nextTarget on the first frame
+    int begun;
+};
+
+// Wall-clock time between an effect's frames, in units of 25 ms.
+struct FrameStep {
+    uint32_t last;  // milliseconds; 0 = never measured
+    float raw;
+    float smoothed;
+};
+
+typedef void (*DeformPass)(const RenderTarget* source, float strength, float frequency, float time);
+
+// The vertex buffers from one staging buffer of count x 16 bytes. attributes may be null.
+ParticleCloud particleCreateCloud(const float* positions, const float* texCoords, const float* attributes,
+                                  int attributeSize, int count);
+// The home, start and empty targets of a cloud; texCoords receives the texel centres (caller frees).
+void particleCreateState(ParticleState* state, const float* points, int count, float** texCoords);
+
+void particleBegin(ParticleState* state, FrameStep* step);
+void particleStep(ParticleState* state, DeformPass deform, float strength, float frequency, float time,
+                  float returnRate);
+
+struct PointSprites {
+    GLhandleARB program;
+    const ParticleCloud* cloud;
+    GLuint spriteTexture;       // "spritetex": the ball
+    GLuint positionTexture;     // "vertextex"
+    const char* thirdSampler;   // on unit 2, or null
+    GLuint thirdTexture;
+    float psize;
+};
+// Draws the cloud as point sprites; the caller has set blending and the alpha test.
+void drawPointSprites(const PointSprites* sprites);

@@ -1,0 +1,101 @@
+// Particle machinery: the frame step, the simulation step with its pull home, and point
+// sprites placed from their position texels, on a real headless context.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/extensions.h"
+#include "demo/particles.h"
+#include "engine/post.h"
+#include "engine/state.h"
+#include "tests/support/gl_context.h"
+
+TEST(FrameStep, FirstFrameThenFiftyMillisecondsThenTenSeconds) {
+    ParticleState state = {};
+    FrameStep step = {0, 0, 0};
+    platformSetVirtualClock(1, 100.0);
+    particleBegin(&state, &step);
+    EXPECT_FLOAT_EQ(step.raw, 0.666f);
+    EXPECT_FLOAT_EQ(step.smoothed, 0.666f);
+    EXPECT_EQ(state.begun, 1);
+
+    float previous = step.smoothed;
+    platformSetVirtualClock(1, 100.05);
+    particleBegin(&state, &step);
+    EXPECT_FLOAT_EQ(step.raw, 2.0f);
+    EXPECT_FLOAT_EQ(step.smoothed, (float)(previous * 0.9 + 0.2));
+
+    platformSetVirtualClock(1, 110.05);
+    particleBegin(&state, &step);
+    EXPECT_FLOAT_EQ(step.raw, 400.0f);
+    platformSetVirtualClock(0, 0);
+}
+
+static std::vector<float> readPositions(const RenderTarget* target) {
+    std::vector<float> texels((size_t)target->width * target->height * 4);
+    vornPushTarget(const_cast<RenderTarget*>(target));
+    glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_FLOAT, texels.data());
+    vornPopTarget();
+    return texels;
+}
+
+TEST(ParticleStep, FullReturnRestoresTheHomePositions) {
+    testInitGL();
+    loadShaders();
+    const int count = 10;
+    std::vector<float> points(count * 3);
+    for (int i = 0; i < count * 3; i++) points[i] = (float)(i % 7) - 3.0f;
+    ParticleState state;
+    float* texCoords = nullptr;
+    particleCreateState(&state, points.data(), count, &texCoords);
+    free(texCoords);
+    FrameStep step = {0, 0, 0};
+    particleBegin(&state, &step);
+
+    particleStep(&state, deformPass, 5.0f, 1.0f, 0.3f, 0.0f);  // moves the points
+    std::vector<float> moved = readPositions(state.currentTarget);
+    std::vector<float> home = readPositions(state.homeTarget);
+    float difference = 0;
+    for (int i = 0; i < count; i++)
+        for (int k = 0; k < 3; k++) difference += std::fabs(moved[i * 4 + k] - home[i * 4 + k]);
+    EXPECT_GT(difference, 0.01f);
+
+    particleStep(&state, deformPass, 5.0f, 1.0f, 0.6f, 1.0f);  // pulled all the way home
+    std::vector<float> back = readPositions(state.currentTarget);
+    for (int i = 0; i < count; i++)
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(back[i * 4 + k], points[i * 3 + k], 1e-4) << i;
+}
+
+TEST(PointSprites, EachSpriteLandsWhereItsTexelSays) {
+    testInitGL();
+    vornInitVBO();
+    vornCheckFloatTextures();
+    loadShaders();
+    // Two points whose start positions are ignored: the shader reads them from the texture.
+    const float points[6] = {-0.5f, 0.0f, -0.5f, 0.5f, 0.5f, -0.5f};
+    const float starts[6] = {0, 0, 0, 0, 0, 0};
+    float* texCoords = nullptr;
+    RenderTarget* positions = vornCreatePointTarget(points, 2, &texCoords);
+    const float texCoords2[4] = {texCoords[0], texCoords[1], texCoords[3], texCoords[4]};  // (s, t, 0) -> (s, t)
+    ParticleCloud cloud = particleCreateCloud(starts, texCoords2, nullptr, 0, 2);
+    free(texCoords);
+    Texture* white = vornSolidTexture(4, 4, 255, 255, 255, 255, VORN_NOMIPMAP);
+
+    RenderTarget* canvas = vornCreateTarget(64, 64, VORN_NOMIPMAP);
+    vornPushTarget(canvas);
+    vornResetState(&vornBlack);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vornBlendMode(VORN_ADD | VORN_NODEPTH);
+    PointSprites sprites = {shaderVtfssao, &cloud, white->id, positions->colorTexture, nullptr, 0, 0.05f};
+    drawPointSprites(&sprites);
+    Pixel first = testReadPixel(16, 32), second = testReadPixel(48, 48), empty = testReadPixel(16, 48);
+    vornPopTarget();
+    EXPECT_GT(first.r + first.g + first.b, 0);
+    EXPECT_GT(second.r + second.g + second.b, 0);
+    EXPECT_EQ(empty.r + empty.g + empty.b, 0);
+}
