@@ -184,10 +184,12 @@ static void halveChannel(int w, int h, unsigned char* pixels, int channel, const
     memset(rows, 0, sizeof(float) * (size_t)w * 8);
     memset(rows + (size_t)w * (h + 8), 0, sizeof(float) * (size_t)w * 8);
     float* body = rows + (size_t)w * 8;
-    for (size_t i = 0, n = (size_t)w * h; i < n; i++) {
-        float v = pixels[i * 4 + channel] / 255.0f;
-        body[i] = isColor ? v * v : v;
+    float toLinear[256];
+    for (int b = 0; b < 256; b++) {
+        float v = b / 255.0f;
+        toLinear[b] = isColor ? v * v : v;
     }
+    for (size_t i = 0, n = (size_t)w * h; i < n; i++) body[i] = toLinear[pixels[i * 4 + channel]];
     const float* src;
     int cw = w, ch = h;
     if (h >= 2) {
@@ -220,10 +222,12 @@ static void halveChannel(int w, int h, unsigned char* pixels, int channel, const
         for (int y = 0; y < ch; y++) {
             const float* prow = pad + (size_t)y * stride + 8;
             float* out = lin + (size_t)y * nw;
-            for (int k = 0; k < nw; k++) {
-                float s = 0.0f;
-                for (int i = 0; i < 16; i++) s += weights[i] * prow[2 * k + 8 - i];
-                out[k] = s;
+            // Tap-major, so the sums build up in the same tap order as the vertical pass.
+            for (int k = 0; k < nw; k++) out[k] = 0.0f;
+            for (int i = 0; i < 16; i++) {
+                const float* in = prow + 8 - i;
+                float wt = weights[i];
+                for (int k = 0; k < nw; k++) out[k] += wt * in[2 * k];
             }
         }
         cw = nw;
