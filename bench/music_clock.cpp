@@ -21,10 +21,12 @@ struct Scenario {
     double stallEvery;  // probability of a long stall (scheduling hiccup) per callback
     double stall;       // its length
     double drift;       // the sound card's clock runs slow by this fraction (negative: fast)
+    double shiftAt;     // output falls behind once: callbacks from this time on come `shift` later
+    double shift;       // and the listener hears a gap of that length (an underrun)
 };
 
 struct Figures {
-    double maxError, maxErrorSettled, maxStepJitter, rmsStepJitter;
+    double maxError, maxErrorSettled, maxStepJitter, rmsStepJitter, recovery;
     int backwards;
     long frames;
     double secondsPlayed;
@@ -54,7 +56,20 @@ Figures run(const char* file, const Scenario& sc, unsigned seed) {
     auto nextCallback = [&](long k) {
         double late = unit(random) * sc.jitter;
         if (unit(random) < sc.stallEvery) late += sc.stall;
-        return k * period * (1 + sc.drift) + late;
+        double nominal = k * period * (1 + sc.drift);
+        if (sc.shift > 0 && nominal >= sc.shiftAt) nominal += sc.shift;
+        return nominal + late;
+    };
+    // The first callback after the underrun, and when its first frame is heard.
+    const long shiftedCallback = (long)ceil(sc.shiftAt / period);
+    const double gapStart = shiftedCallback * period + sc.latency;
+    const double gapEnd = gapStart + sc.shift;
+    auto heardAt = [&](double t) {
+        if (sc.shift > 0 && t >= gapStart) {
+            if (t < gapEnd) return shiftedCallback * period;
+            t -= sc.shift;
+        }
+        return std::fmax(0.0, (t - sc.latency) / (1 + sc.drift));
     };
 
     musicPlay();
@@ -73,13 +88,16 @@ Figures run(const char* file, const Scenario& sc, unsigned seed) {
         }
         audioTestSetTime(frameAt);
         double row = musicRow(musicStream);
-        double heard = std::fmax(0.0, (frameAt - sc.latency) / (1 + sc.drift)) * ROWS_PER_SECOND + ROW_BIAS;
+        double heard = heardAt(frameAt) * ROWS_PER_SECOND + ROW_BIAS;
         double errorMs = std::fabs(row - heard) / ROWS_PER_SECOND * 1000.0;
         f.maxError = std::fmax(f.maxError, errorMs);
-        if (frameAt > 1.0) f.maxErrorSettled = std::fmax(f.maxErrorSettled, errorMs);
+        bool recovering = sc.shift > 0 && frameAt >= gapStart && frameAt < gapStart + 2.0;
+        if (frameAt > 1.0 && !recovering) f.maxErrorSettled = std::fmax(f.maxErrorSettled, errorMs);
+        if (sc.shift > 0 && frameAt >= gapStart && errorMs >= 2.0) f.recovery = frameAt - gapStart;
         if (previousRow >= 0) {
             if (row < previousRow) f.backwards++;
-            if (previousT > sc.latency + 0.1) {
+            bool nearGap = sc.shift > 0 && frameAt >= gapStart - 0.1 && frameAt < gapStart + 2.0;
+            if (previousT > sc.latency + 0.1 && !nearGap) {
                 double stepJitterMs = ((row - previousRow) - (frameAt - previousT) / (1 + sc.drift) * ROWS_PER_SECOND) /
                                       ROWS_PER_SECOND * 1000.0;
                 f.maxStepJitter = std::fmax(f.maxStepJitter, std::fabs(stepJitterMs));
@@ -110,13 +128,14 @@ int main(int argc, char** argv) {
     }
     printf("music clock against the audible position, file %s\n", file);
     const Scenario scenarios[] = {
-        {"steady 1024-frame callbacks, 40 ms latency", 0.040, 1024, 0.0, 0.0, 0.0, 0.0},
-        {"1024-frame callbacks late by 0-3 ms", 0.040, 1024, 0.003, 0.0, 0.0, 0.0},
-        {"1024 frames, 0-3 ms late, 2% stalls of 10 ms", 0.060, 1024, 0.003, 0.02, 0.010, 0.0},
-        {"512-frame callbacks late by 0-1 ms, 20 ms latency", 0.020, 512, 0.001, 0.0, 0.0, 0.0},
-        {"2048-frame callbacks late by 0-8 ms, 90 ms latency", 0.090, 2048, 0.008, 0.0, 0.0, 0.0},
-        {"1024 frames, 0-3 ms late, card 200 ppm slow", 0.040, 1024, 0.003, 0.0, 0.0, 200e-6},
-        {"1024 frames, 0-3 ms late, card 200 ppm fast", 0.040, 1024, 0.003, 0.0, 0.0, -200e-6},
+        {"steady 1024-frame callbacks, 40 ms latency", 0.040, 1024, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"1024-frame callbacks late by 0-3 ms", 0.040, 1024, 0.003, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"1024 frames, 0-3 ms late, 2% stalls of 10 ms", 0.060, 1024, 0.003, 0.02, 0.010, 0.0, 0.0, 0.0},
+        {"512-frame callbacks late by 0-1 ms, 20 ms latency", 0.020, 512, 0.001, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"2048-frame callbacks late by 0-8 ms, 90 ms latency", 0.090, 2048, 0.008, 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"1024 frames, 0-3 ms late, card 200 ppm slow", 0.040, 1024, 0.003, 0.0, 0.0, 200e-6, 0.0, 0.0},
+        {"1024 frames, 0-3 ms late, card 200 ppm fast", 0.040, 1024, 0.003, 0.0, 0.0, -200e-6, 0.0, 0.0},
+        {"1024 frames, 0-3 ms late, one 23 ms underrun at 3 s", 0.040, 1024, 0.003, 0.0, 0.0, 0.0, 3.0, 1024 / 44100.0},
     };
     int worstBackwards = 0;
     double worstSettled = 0;
@@ -128,6 +147,9 @@ int main(int argc, char** argv) {
                "backwards %d, %ld frames over %.1f s of music (%.2f s wall)\n",
                sc.name, f.maxError, f.maxErrorSettled, f.maxStepJitter, f.rmsStepJitter, f.backwards,
                f.frames, f.secondsPlayed, wall);
+        if (sc.shift > 0)
+            printf("%-52s back within 2 ms of the audible row %.3f s after the gap (excluded above for 2 s)\n", "",
+                   f.recovery);
         worstBackwards += f.backwards;
         worstSettled = std::fmax(worstSettled, f.maxErrorSettled);
     }

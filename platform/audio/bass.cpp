@@ -22,11 +22,15 @@ namespace {
 
 enum { MAX_STREAMS = 16 };
 
-// How fast callbacks that come later than the clock expects may hold the clock back, as a
-// fraction of the time between callbacks; an earlier callback moves it forward at once.
-// Late callbacks are scheduling delays, so the earliest ones are trusted; the slow slew
-// follows drift between the sound card's clock and the monotonic clock.
-constexpr double CLOCK_SLEW_RATE = 500e-6;
+// Each callback gives one observation of when frame 0 is heard. Late callbacks are scheduling
+// delays, so the earliest of the recent observations is trusted: an earlier one moves the clock
+// forward at once; when the earliest of the window is later than the clock (drift between the
+// sound card and the monotonic clock, or output that fell behind), the clock slows down to
+// close the distance with a time constant of CLOCK_SETTLE seconds, by at most CLOCK_SLEW_RATE,
+// so it never jumps back and one stray late window barely moves it.
+constexpr int CLOCK_WINDOW = 32;
+constexpr double CLOCK_SETTLE = 0.5;
+constexpr double CLOCK_SLEW_RATE = 0.05;
 
 struct AudioStream {
     HSTREAM handle;    // 0: free slot
@@ -41,6 +45,9 @@ struct AudioStream {
     int anchored;      // t0 is known
     double t0;         // clock time at which frame 0 is (or would be) heard
     double lastCallback;  // clock time of the last callback that took samples
+    double observed[CLOCK_WINDOW];  // the last observations of t0, a ring
+    int observedCount;              // how many of them are filled
+    int observedNext;               // where the next goes
 };
 
 struct AudioDevice {
@@ -91,6 +98,8 @@ void placeStream(AudioStream* s, double p, double t) {
     s->floorFrame = p;
     s->reported = p;
     s->anchored = 0;
+    s->observedCount = 0;
+    s->observedNext = 0;
     if (!device->pulls) {
         s->anchored = 1;
         s->t0 = (device->kind == AUDIO_DEVICE_VIRTUAL && s->neverMoved) ? 0.0 : t - p / s->rate;
@@ -102,14 +111,17 @@ void mixLocked(int16_t* out, size_t outFrames, double t) {
     memset(out, 0, outFrames * 4);
     for (AudioStream& s : streams) {
         if (!s.handle || s.state != BASS_ACTIVE_PLAYING || s.readFrame >= (double)s.frames) continue;
-        double observed = t + latency - s.readFrame / s.rate;
-        if (!s.anchored) {
-            s.t0 = observed;
+        s.observed[s.observedNext] = t + latency - s.readFrame / s.rate;
+        s.observedNext = (s.observedNext + 1) % CLOCK_WINDOW;
+        if (s.observedCount < CLOCK_WINDOW) s.observedCount++;
+        double earliest = s.observed[0];
+        for (int i = 1; i < s.observedCount; i++) earliest = fmin(earliest, s.observed[i]);
+        if (!s.anchored || earliest < s.t0) {
+            s.t0 = earliest;
             s.anchored = 1;
-        } else if (observed < s.t0) {
-            s.t0 = observed;
         } else {
-            s.t0 += fmin(observed - s.t0, CLOCK_SLEW_RATE * fmax(t - s.lastCallback, 0.0));
+            double dt = fmax(t - s.lastCallback, 0.0);
+            s.t0 += fmin((earliest - s.t0) * fmin(1.0, dt / CLOCK_SETTLE), CLOCK_SLEW_RATE * dt);
         }
         s.lastCallback = t;
         double step = (double)s.rate / outputRate;
