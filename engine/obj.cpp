@@ -10,12 +10,11 @@
 #include "engine/memory.h"
 
 // Working state of the load in progress (reset by every vornLoadOBJ).
-static const char* objData;
+static char* objData;
 static int objSize;
 static int objPos;
 static int objLineNumber;
 static int objStopped;  // a fatal report returned: read no further
-static char objLine[VORN_OBJ_LINE];
 
 static int numPositions, numTexCoords, numVertices, numTriangles, numSmoothTriangles, numSeamPairs;
 static float* rawPositions;   // file positions
@@ -34,32 +33,33 @@ static int32_t weldTexCoord[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
 static int32_t weldVertex[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
 static int weldDirty;  // buckets [0, weldDirty) may hold slots from an earlier load
 
-// Length of the next complete line, copied NUL-terminated into objLine; -1 when none is left.
-static int nextLine() {
-    if (objStopped || objPos >= objSize) return -1;
-    const char* start = objData + objPos;
+// The next complete line, NUL-terminated in place of its newline (the file data is the
+// loader's own copy); null when none is left.
+static char* nextLine() {
+    if (objStopped || objPos >= objSize) return nullptr;
+    char* start = objData + objPos;
     size_t left = (size_t)(objSize - objPos);
-    const char* newline = (const char*)memchr(start, '\n', left);
+    char* newline = (char*)memchr(start, '\n', left);
     size_t length = newline ? (size_t)(newline - start) : left;
     if (length > VORN_OBJ_LINE - 2) {
         vornFatal("OBJ line too long!");
         objStopped = 1;
-        return -1;
+        return nullptr;
     }
     if (!newline) {  // a last line without a newline is not a line
         objPos = objSize;
-        return -1;
+        return nullptr;
     }
-    memcpy(objLine, start, length);
-    objLine[length] = 0;
+    *newline = 0;
     objPos += (int)length + 1;
     objLineNumber++;
-    return (int)length;
+    return start;
 }
 
 int objReadLine(char* out) {
-    if (nextLine() < 0) return 0;
-    strcpy(out, objLine);  // stops at a NUL inside the line, like "%s"
+    const char* line = nextLine();
+    if (!line) return 0;
+    strcpy(out, line);  // stops at a NUL inside the line, like "%s"
     return 1;
 }
 
@@ -231,6 +231,11 @@ static bool scanInt(const char*& s, int* out) {
     if (digitValue(*p) >= base) return false;
     uint64_t value = 0;
     bool overflow = false;
+    if (base == 10) {
+        // Up to 18 digits cannot overflow; longer numbers take the checked loop below.
+        const char* stop = p + 18;
+        for (; *p >= '0' && *p <= '9' && p < stop; p++) value = value * 10 + (uint64_t)(*p - '0');
+    }
     for (int d; (d = digitValue(*p)) < base; p++) {
         if (value > (UINT64_MAX - (uint64_t)d) / (uint64_t)base) overflow = true;
         else value = value * (uint64_t)base + (uint64_t)d;
@@ -246,9 +251,9 @@ static bool scanInt(const char*& s, int* out) {
     return true;
 }
 
-static void parsePosition(int swapAxes) {
+static void parsePosition(const char* line, int swapAxes) {
     float v[3] = {0, 0, 0};
-    const char* s = objLine + 1;
+    const char* s = line + 1;
     for (int i = 0; i < 3 && scanFloat(s, &v[i]); i++) {
     }
     float* dst = rawPositions + 3 * numPositions++;
@@ -261,9 +266,9 @@ static void parsePosition(int swapAxes) {
     }
 }
 
-static void parseTexCoord() {
+static void parseTexCoord(const char* line) {
     float st[2] = {0, 0};
-    const char* s = objLine + 2;
+    const char* s = line + 2;
     for (int i = 0; i < 2 && scanFloat(s, &st[i]); i++) {
     }
     float* dst = rawTexCoords + 3 * numTexCoords++;
@@ -273,8 +278,8 @@ static void parseTexCoord() {
 }
 
 // "f %i/%i %i/%i %i/%i" once a "vt" line was read, "f %i %i %i" before. 0 if a number is missing.
-static int scanFace(int corners[3][2]) {
-    const char* s = objLine + 1;
+static int scanFace(const char* line, int corners[3][2]) {
+    const char* s = line + 1;
     bool paired = numTexCoords > 0;
     for (int k = 0; k < 3; k++) {
         if (!scanInt(s, &corners[k][0])) return 0;
@@ -284,9 +289,9 @@ static int scanFace(int corners[3][2]) {
     return 1;
 }
 
-static void parseFace(const char* path) {
+static void parseFace(const char* line, const char* path) {
     int corners[3][2];
-    if (!scanFace(corners)) {
+    if (!scanFace(line, corners)) {
         vornFatalf("ERREUR: vornLoadOBJ cannot read the face in %s line %d", path, objLineNumber);
         objStopped = 1;
         return;
@@ -321,7 +326,7 @@ static T* shrink(T* array, size_t used) {
 }
 
 static void releaseWorkingArrays() {
-    free((void*)objData);
+    free(objData);
     free(rawPositions);
     free(rawTexCoords);
     objData = nullptr;
@@ -334,7 +339,7 @@ static void releaseWorkingArrays() {
 Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
     objPos = objLineNumber = objStopped = 0;
     numPositions = numTexCoords = numVertices = numTriangles = numSmoothTriangles = numSeamPairs = 0;
-    objData = (const char*)vornReadFile(path);
+    objData = (char*)vornReadFile(path);
     objSize = objData ? vornFileSize(path) : 0;
     if (objSize < 0) objSize = 0;
 
@@ -360,26 +365,26 @@ Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
     // Faces read before the first "vt" line use texture coordinate 1, which is (0, 0, 0) then.
     memset(rawTexCoords, 0, 3 * sizeof(float));
 
-    while (nextLine() >= 0) {
-        char c0 = objLine[0], c1 = objLine[1];
+    while (const char* line = nextLine()) {
+        char c0 = line[0], c1 = line[1];
         if (c0 == 'v' && c1 == ' ') {
             if (numPositions == VORN_OBJ_POSITIONS) {
                 vornFatalf("ERREUR: vornLoadOBJ too many positions in %s line %d", path, objLineNumber);
                 break;
             }
-            parsePosition(swapAxes);
+            parsePosition(line, swapAxes);
         } else if (c0 == 'v' && c1 == 't') {
             if (numTexCoords == VORN_OBJ_TEXCOORDS) {
                 vornFatalf("ERREUR: vornLoadOBJ too many texture coordinates in %s line %d", path, objLineNumber);
                 break;
             }
-            parseTexCoord();
+            parseTexCoord(line);
         } else if (c0 == 'f' && c1 == ' ') {
             if (numTriangles == VORN_OBJ_TRIANGLES) {
                 vornFatalf("ERREUR: vornLoadOBJ too many faces in %s line %d", path, objLineNumber);
                 break;
             }
-            parseFace(path);
+            parseFace(line, path);
         }
     }
 
