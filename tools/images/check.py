@@ -59,15 +59,15 @@ def check_file(name, w, h, lettering=False, max_bytes=None):
 
 
 def seam_ratio(img, axis):
-    """Jump across the wrap edge relative to the typical neighbour step;
-    about 1 for a seamless tile, large for a visible seam."""
+    """Jump across the wrap edge relative to the 99th percentile of the
+    jumps between neighbouring lines inside the image: at most about 1 for a
+    seamless tile (a seam may fall on a real edge), large for a visible seam."""
     g = img.mean(axis=2) if img.ndim == 3 else img
-    inner = np.abs(np.diff(g, axis=axis)).mean()
-    if axis == 1:
-        edge = np.abs(g[:, 0] - g[:, -1]).mean()
-    else:
-        edge = np.abs(g[0, :] - g[-1, :]).mean()
-    return edge / max(inner, 1e-6)
+    if axis == 0:
+        g = g.T
+    inner = np.abs(np.diff(g, axis=1)).mean(axis=0)
+    edge = np.abs(g[:, 0] - g[:, -1]).mean()
+    return edge / max(np.percentile(inner, 99), 1e-6)
 
 
 # ---------------------------------------------------------------- shared

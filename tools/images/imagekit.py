@@ -69,8 +69,10 @@ def smoothstep(e0, e1, x):
 
 
 def mix(a, b, t):
+    """Linear blend; a per-pixel weight t is spread over colour channels
+    when a or b is a colour (a 3-vector or an image with one more axis)."""
     t = np.asarray(t)
-    if np.ndim(a) == 1 or np.ndim(b) == 1:
+    if t.ndim > 0 and any(np.ndim(c) == 1 or np.ndim(c) == t.ndim + 1 for c in (a, b)):
         t = t[..., None]
     return a * (1.0 - t) + b * t
 
