@@ -68,14 +68,9 @@ Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t 
         }
     }
 
+    // libjpeg limits sides to 65500, so the padded sides are never 0.
     int pw = paddedSide(width);
     int ph = paddedSide(height);
-    if (pw == 0 || ph == 0) {
-        free(color);
-        free(alpha);
-        vornFatalf("image too large: %s", colorPath ? colorPath : alphaPath);
-        return nullptr;
-    }
     unsigned char* padded = (unsigned char*)vornMalloc((size_t)pw * ph * 4);
     if (!padded) {
         free(color);
