@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "platform/audio/bass.h"
@@ -14,8 +15,18 @@
 #include "sync/track.h"
 #include "tests/support/gl_context.h"
 
+namespace {
+// Each registration makes a new device; the earlier ones stay reachable, as in a show
+// that registers once and keeps its device for good.
+std::vector<SyncDevice*>* earlierDevices = new std::vector<SyncDevice*>;
+void keepDevice() {
+    if (syncDevice) earlierDevices->push_back(syncDevice);
+}
+}  // namespace
+
 TEST(Registry, HoldsTheTracksInRegistrationOrderWithOneHandleEach) {
     ReportCapture capture;
+    keepDevice();
     registerTracks("data/sync");
     ASSERT_NE(syncDevice, nullptr);
     EXPECT_STREQ(syncDevice->base, "data/sync");
@@ -62,6 +73,7 @@ TEST(Registry, HoldsTheTracksInRegistrationOrderWithOneHandleEach) {
 
 TEST(Registry, WithoutTrackFilesEveryTrackReadsZeroSilently) {
     ReportCapture capture;
+    keepDevice();
     registerTracks("tests/fixtures/no-such-directory/sync");
     ASSERT_EQ(syncDevice->numTracks, SYNC_TRACK_COUNT);
     for (int i = 0; i < SYNC_TRACK_COUNT; i++) {
@@ -79,7 +91,7 @@ TEST(Registry, MusicStartOpensRegistersAndPlays) {
     ReportCapture capture;
     audioSelectDevice(AUDIO_DEVICE_TEST);
     audioTestSetTime(0);
-    syncDevice = nullptr;
+    keepDevice();
     musicStart();
     ASSERT_NE(syncDevice, nullptr);
     EXPECT_STREQ(syncDevice->base, "data/sync");

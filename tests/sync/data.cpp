@@ -22,10 +22,17 @@ std::string tempDir() {
     return dir ? dir : "/tmp";
 }
 
+// Devices live as long as the process, as in the show: keep them reachable.
+std::vector<SyncDevice*>* devices = new std::vector<SyncDevice*>;
+SyncDevice* newDevice(const std::string& base) {
+    devices->push_back(syncCreateDevice(base.c_str()));
+    return devices->back();
+}
+
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
 }
 
@@ -55,7 +62,7 @@ std::vector<unsigned char> trackBytes(uint32_t count, const std::vector<KeyBytes
 
 TEST(SyncDevice, StartsEmptyWithItsOwnCopyOfTheBase) {
     char base[] = "data/sync";
-    SyncDevice* d = syncCreateDevice(base);
+    SyncDevice* d = newDevice(base);
     ASSERT_NE(d, nullptr);
     base[0] = 'X';
     EXPECT_STREQ(d->base, "data/sync");
@@ -65,7 +72,7 @@ TEST(SyncDevice, StartsEmptyWithItsOwnCopyOfTheBase) {
 
 TEST(SyncDevice, GetReturnsOneTrackPerNameAndReadsItsFileOnce) {
     std::string dir = tempDir();
-    SyncDevice* d = syncCreateDevice((dir + "/sync").c_str());
+    SyncDevice* d = newDevice(dir + "/sync");
     writeFile(dir + "/sync_cam.rot.track", trackBytes(1, {{0, 2.5f, 0}}));
     writeFile(dir + "/sync_omorf distort.track", trackBytes(1, {{0, -7.0f, 0}}));
 
@@ -93,7 +100,7 @@ TEST(SyncDevice, GetReturnsOneTrackPerNameAndReadsItsFileOnce) {
 }
 
 TEST(SyncDevice, TrackPointersSurviveTableGrowth) {
-    SyncDevice* d = syncCreateDevice("/nonexistent/sync");
+    SyncDevice* d = newDevice("/nonexistent/sync");
     SyncTrack* first = syncGetTrack(d, "t0");
     for (int i = 1; i < 200; i++) syncGetTrack(d, ("t" + std::to_string(i)).c_str());
     EXPECT_EQ(d->numTracks, 200);
@@ -103,7 +110,7 @@ TEST(SyncDevice, TrackPointersSurviveTableGrowth) {
 }
 
 TEST(SyncDeviceDeathTest, CreatingATrackTwiceIsAnAssertion) {
-    SyncDevice* d = syncCreateDevice("/nonexistent/sync");
+    SyncDevice* d = newDevice("/nonexistent/sync");
     syncCreateTrack(d, "twice");
     EXPECT_DEATH(syncCreateTrack(d, "twice"), "sync_find_track\\(d, name\\) < 0");
 }
@@ -132,6 +139,7 @@ TEST(SyncTrackFile, LoadsTheLittleEndianLayout) {
     std::vector<unsigned char> encoded(4 + 9 * 2);
     syncEncodeTrack(t.keys, t.numKeys, encoded.data());
     EXPECT_EQ(encoded, bytes);
+    free(t.keys);
 
     SyncTrack none = {name, nullptr, 0};
     EXPECT_EQ(syncLoadTrack(&none, (dir + "/absent.track").c_str()), 1);
@@ -182,6 +190,22 @@ TEST(SyncTrackFile, MalformedFilesLoadEmptyWithAWarning) {
     }
 }
 
+TEST(SyncTrackFile, EveryShorterPrefixOfAFileIsRejected) {
+    std::vector<unsigned char> whole = trackBytes(3, {{0, 1, 1}, {8, 2, 2}, {16, 3, 3}});
+    std::string path = tempDir() + "/prefix.track";
+    ReportCapture capture;
+    for (size_t n = 0; n <= whole.size(); n++) {
+        writeFile(path, std::vector<unsigned char>(whole.begin(), whole.begin() + n));
+        char name[] = "prefix";
+        SyncTrack t = {name, nullptr, 0};
+        int result = syncLoadTrack(&t, path.c_str());
+        EXPECT_EQ(result, n == whole.size() ? 0 : 2) << n << " bytes";
+        EXPECT_EQ(t.numKeys, n == whole.size() ? 3 : 0) << n << " bytes";
+        free(t.keys);
+    }
+    EXPECT_EQ(capture.reports.size(), whole.size());
+}
+
 TEST(SyncTrackPath, BuildsTheNameAndRefusesWhatDoesNotFit) {
     EXPECT_STREQ(syncTrackPath("data/sync", "fxnum"), "data/sync_fxnum.track");
     EXPECT_STREQ(syncTrackPath("data/sync", "glow br"), "data/sync_glow br.track");
@@ -196,7 +220,7 @@ TEST(SyncTrackPath, BuildsTheNameAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(syncTrackPath(std::string(1000, 'b').c_str(), "fxnum"), nullptr);
 
     ReportCapture capture;
-    SyncDevice* d = syncCreateDevice(base.c_str());
+    SyncDevice* d = newDevice(base);
     SyncTrack* t = syncGetTrack(d, std::string(600, 'n').c_str());
     EXPECT_EQ(t->numKeys, 0);
     EXPECT_EQ(syncTrackValue(t, 1.0), 0.0f);

@@ -34,6 +34,13 @@ std::vector<unsigned char> readBytes(const std::string& path) {
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Devices live as long as the process, as in the show: keep them reachable.
+std::vector<SyncDevice*>* devices = new std::vector<SyncDevice*>;
+SyncDevice* newDevice(const std::string& base) {
+    devices->push_back(syncCreateDevice(base.c_str()));
+    return devices->back();
+}
+
 bool sameKeys(const std::vector<TrackKey>& a, const TrackKey* b, int n) {
     if ((int)a.size() != n) return false;
     for (int i = 0; i < n; i++)
@@ -103,7 +110,7 @@ TEST(TrackText, CompilesAndLoadsBackUnchanged) {
     ASSERT_NE(f, nullptr);
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
-    SyncDevice* d = syncCreateDevice((std::string(dir) + "/sync").c_str());
+    SyncDevice* d = newDevice(std::string(dir) + "/sync");
     SyncTrack* t = syncGetTrack(d, "omorf distort");
     EXPECT_TRUE(sameKeys(expected, t->keys, t->numKeys));
     EXPECT_EQ(syncTrackValue(t, 33.0), (float)(0.1f + (3e-7 - (double)0.1f) * 0.5 * 0.5 * (3 - 2 * 0.5)));
@@ -170,7 +177,7 @@ TEST(ShowTracks, CommittedFilesMatchTheText) {
 // The choreography as the show reads it: one of the seven effects at every row of the
 // show, in the order of the time plan, and a visible frame everywhere.
 TEST(ShowTracks, EveryRowShowsAnEffectAndAVisibleFrame) {
-    SyncDevice* d = syncCreateDevice("data/sync");
+    SyncDevice* d = newDevice("data/sync");
     SyncTrack* fxnum = syncGetTrack(d, "fxnum");
     SyncTrack* effectBr = syncGetTrack(d, "effect br");
     SyncTrack* glowBr = syncGetTrack(d, "glow br");
