@@ -46,7 +46,7 @@ ReportCapture::ReportCapture() {
 
 ReportCapture::~ReportCapture() {
     activeCapture = nullptr;
-    platformSetMessageBoxHook(nullptr);
+    platformSetMessageBoxHook(testDefaultMessageBox);
     unsetenv("FUCK_VORN");
 }
 

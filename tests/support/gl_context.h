@@ -15,6 +15,9 @@ struct Pixel {
 };
 Pixel testReadPixel(int x, int y);
 
+// Prints a message box to standard error; a fatal one makes the test program fail at exit.
+void testDefaultMessageBox(const char* text, const char* title, PlatformIcon icon);
+
 // Collects every message box while alive, and sets FUCK_VORN so fatal reports return.
 struct ReportCapture {
     struct Report {

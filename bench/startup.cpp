@@ -1,0 +1,62 @@
+// Start-up and composition cost of the show, headless at 1280x720: time from process start
+// to the first finished frame (without the 2-second black pause), peak resident memory,
+// and the per-frame time of the composition alone (effect slot empty).
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/lifecycle.h"
+#include "app/window.h"
+#include "demo/timeline.h"
+#include "engine/gl.h"
+#include "engine/state.h"
+#include "platform/audio/bass.h"
+#include "platform/platform.h"
+#include "show/music.h"
+#include "show/registry.h"
+
+static int settings(DisplaySettings* s) {
+    s->modeNumber = 0;
+    s->fullscreen = 0;
+    s->antialias = 0;
+    vornSetAspect(s, 2);
+    return 1;
+}
+
+int main(int argc, char** argv) {
+    double t0 = platformSeconds();
+    int frames = argc > 1 ? atoi(argv[1]) : 100;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platformInit();
+    platformSetOffscreenMode(1280, 720);
+    vornSettingsSource = settings;
+    vornVsync = 0;
+    audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
+    audioSetVirtualTime(0);
+    appStartPauseMs = 0;
+    appStart();
+    timelineFrame();
+    glFinish();
+    double firstFrame = platformSeconds() - t0;
+
+    // Composition alone: no effect in the slot, every other step as in the show.
+    for (int i = 0; i < SYNC_TRACK_COUNT; i++) (*syncTrackHandle(i))->numKeys = 0;
+    double start = platformSeconds();
+    for (int i = 0; i < frames; i++) {
+        audioSetVirtualTime(i / 60.0);
+        timelineFrame();
+        glFinish();
+        vornSwapBuffers();
+    }
+    double perFrame = (platformSeconds() - start) / frames;
+
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    printf("start-up to first frame: %.0f ms (without the 2000 ms pause)\n", firstFrame * 1000);
+    printf("composition per frame at 1280x720: %.2f ms over %d frames (effect slot empty)\n", perFrame * 1000,
+           frames);
+    printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    appShutdown();
+    return 0;
+}
