@@ -1,6 +1,6 @@
 // The seven effects as the timeline sees them: start-up steps in their places in the
-// asset loading, and one frame operation each, selected by "fxnum". An effect that is
-// not built yet leaves its entries empty and its slot draws nothing.
+// asset loading, and one frame operation each, selected by "fxnum". A null entry is
+// skipped; a null frame operation leaves its slot black.
 #pragma once
 
 typedef void (*EffectStep)();
