@@ -16,15 +16,6 @@
 #include "show/music.h"
 
 static const char* const musicPath = "data/pormek_-_tiva_lune.mp3";
-static const RunOptions* captureOptions = nullptr;
-
-static int captureSettings(DisplaySettings* s) {
-    s->modeNumber = 0;  // the offscreen mode of the capture size
-    s->fullscreen = 0;
-    s->antialias = captureOptions->antialias;
-    vornSetAspect(s, vornNearestAspect(captureOptions->sizeWidth, captureOptions->sizeHeight));
-    return 1;
-}
 
 void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
     int n = 0, a = 0;
@@ -103,10 +94,7 @@ int captureRun(const RunOptions* o) {
         fprintf(stderr, "vorn: --frames: cannot create the folder '%s'\n", o->frames);
         return 2;
     }
-    captureOptions = o;
-    platformSetOffscreenMode(o->sizeWidth, o->sizeHeight);
-    vornSettingsSource = captureSettings;
-    vornVsync = 0;
+    vornUseOffscreen(o->sizeWidth, o->sizeHeight, o->antialias);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     double startSeconds = o->rowFirst / ROWS_PER_SECOND;
     // The virtual device plays an unmoved stream at exactly the time set: no seek is needed.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/report.h"
+#include "platform/platform.h"
 
 RunOptions vornDefaultOptions() {
     RunOptions o;
@@ -167,4 +168,25 @@ int vornSettingsFromOptions(const RunOptions* o, DisplaySettings* s, char* error
     s->antialias = o->antialias;
     vornSetAspect(s, o->aspect >= 0 ? o->aspect : vornNearestAspect(mode.width, mode.height));
     return 1;
+}
+
+static int offscreenAntialias = 0;
+static int offscreenAspect = 2;
+
+static int offscreenSettings(DisplaySettings* s) {
+    s->modeNumber = 0;
+    s->fullscreen = 0;
+    s->antialias = offscreenAntialias;
+    vornSetAspect(s, offscreenAspect);
+    return 1;
+}
+
+void vornUseOffscreen(int width, int height, int antialias) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platformInit();
+    platformSetOffscreenMode(width, height);
+    offscreenAntialias = antialias;
+    offscreenAspect = vornNearestAspect(width, height);
+    vornSettingsSource = offscreenSettings;
+    vornVsync = 0;
 }

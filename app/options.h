@@ -38,3 +38,7 @@ int vornModeAcceptable(const PlatformDisplayMode* mode, int override);
 int vornNearestAspect(int width, int height);
 // Fills the settings from the options and the display modes; 0 with a message when no mode fits.
 int vornSettingsFromOptions(const RunOptions* options, DisplaySettings* settings, char* error, size_t errorSize);
+
+// Offscreen runs (tests, benchmarks, captures): display mode 0 becomes width x height, shown
+// windowed at the aspect nearest its shape, without vsync. vornInit then opens it.
+void vornUseOffscreen(int width, int height, int antialias);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/options.h"
 #include "app/window.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"
@@ -29,14 +30,6 @@ static double wall() {
 static double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-static int chooseOffscreenMode(DisplaySettings* s) {
-    s->modeNumber = 0;
-    s->fullscreen = 0;
-    s->antialias = 0;
-    vornSetAspect(s, 2);
-    return 1;
 }
 
 int main() {
@@ -69,11 +62,7 @@ int main() {
            n, r * 1e3, s * 1e3, s / r, same ? "same order" : "ORDER DIFFERS");
 
     // One batch of the lattice: 1,728 boxes with attribA, as the morphing heads draw it.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    platformInit();
-    platformSetOffscreenMode(256, 144);
-    vornSettingsSource = chooseOffscreenMode;
-    vornVsync = 0;
+    vornUseOffscreen(256, 144, 0);
     vornInit();
 
     const int count = 1728;

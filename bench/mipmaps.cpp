@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "app/options.h"
 #include "app/window.h"
 #include "engine/gl.h"
 #include "engine/jpeg.h"
@@ -24,14 +25,6 @@ namespace {
 double now() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-int chooseOffscreenMode(DisplaySettings* s) {
-    s->modeNumber = 0;
-    s->fullscreen = 0;
-    s->antialias = 0;
-    vornSetAspect(s, 2);
-    return 1;
 }
 
 // A smooth picture with some fine detail and noise, so neither builder sees flat data.
@@ -104,11 +97,7 @@ bool writeJpeg(const char* path, const std::vector<unsigned char>& rgba, int w, 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? atoi(argv[1]) : 5;
     if (runs < 1) runs = 1;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    platformInit();
-    platformSetOffscreenMode(64, 36);
-    vornSettingsSource = chooseOffscreenMode;
-    vornVsync = 0;
+    vornUseOffscreen(64, 36, 0);
     vornInit();
 
     const int w = 2048, h = 1024;

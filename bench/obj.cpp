@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/options.h"
 #include "app/window.h"
 #include "engine/mesh.h"
 #include "engine/obj.h"
@@ -80,21 +81,9 @@ static void generate(const char* path) {
     fclose(f);
 }
 
-static int chooseOffscreenMode(DisplaySettings* s) {
-    s->modeNumber = 0;
-    s->fullscreen = 0;
-    s->antialias = 0;
-    vornSetAspect(s, 2);
-    return 1;
-}
-
 // One loader, three runs: best time; the heap the first result keeps and the peak memory of the first run.
 static int runVorn(const char* path) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    platformInit();
-    platformSetOffscreenMode(64, 36);
-    vornSettingsSource = chooseOffscreenMode;
-    vornVsync = 0;
+    vornUseOffscreen(64, 36, 0);
     vornInit();
 
     double best = 1e9, bestCpu = 1e9;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/lifecycle.h"
+#include "app/options.h"
 #include "app/window.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
@@ -16,22 +17,10 @@
 #include "show/music.h"
 #include "show/registry.h"
 
-static int settings(DisplaySettings* s) {
-    s->modeNumber = 0;
-    s->fullscreen = 0;
-    s->antialias = 0;
-    vornSetAspect(s, 2);
-    return 1;
-}
-
 int main(int argc, char** argv) {
     double t0 = platformSeconds();
     int frames = argc > 1 ? atoi(argv[1]) : 100;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platformInit();
-    platformSetOffscreenMode(1280, 720);
-    vornSettingsSource = settings;
-    vornVsync = 0;
+    vornUseOffscreen(1280, 720, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     audioSetVirtualTime(0);
     appStartPauseMs = 0;

@@ -2,26 +2,14 @@
 
 #include <cstdlib>
 
-#include "app/window.h"
+#include "app/options.h"
 #include "engine/gl.h"
-
-static int chooseOffscreenMode(DisplaySettings* s) {
-    s->modeNumber = 0;
-    s->fullscreen = 0;
-    s->antialias = 0;
-    vornSetAspect(s, 2);
-    return 1;
-}
 
 void testInitGL(int width, int height) {
     static bool done = false;
     if (done) return;
     done = true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platformInit();
-    platformSetOffscreenMode(width, height);
-    vornSettingsSource = chooseOffscreenMode;
-    vornVsync = 0;
+    vornUseOffscreen(width, height, 0);
     vornInit();
 }
 
