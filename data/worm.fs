@@ -102,16 +102,16 @@ void main()
 
     // Mirror: the tunnel seen in the bead, a little blurred.
     vec3 r = reflect(dir, n);
-    vec3 mirror = texture2D(texture, tunnelCoord(hitWorld, r), 1.5).rgb;
+    vec3 mirror = texture2D(texture, tunnelCoord(hitWorld, r), 0.5).rgb;
     float facing = max(dot(n, -dir), 0.0);
-    float fresnel = 0.35 + 0.65 * pow(1.0 - facing, 3.0);
+    float fresnel = 0.6 + 0.4 * pow(1.0 - facing, 3.0);
 
     // Metal: copper to steel along the body, with a faint thin-film sheen at grazing angles.
     float tone = 0.5 + 0.5 * sin(A.x * 9.0 + B.y * 0.07 - B.z * 0.05);
     vec3 metal = mix(vec3(0.95, 0.55, 0.30), vec3(0.55, 0.75, 0.95), tone);
     vec3 film = 0.5 + 0.5 * cos(2.0 * PI * (vec3(0.0, 0.33, 0.67) + facing * 0.8 + A.x));
     vec3 tint = mix(metal, film, 0.25 * (1.0 - facing));
-    vec3 body = metal * 0.35;
+    vec3 body = metal * 0.25;
 
     vec3 l = -normalize(lightDir);
     float diffuse = max(dot(n, l), 0.0);
@@ -121,12 +121,12 @@ void main()
 
     float groove = clamp(-ribs(p), 0.0, 1.0);
     float heat = clamp(A.y, 0.0, 1.0);
-    vec3 glow = heat * (vec3(1.0, 0.35, 0.08) * pow(groove, 2.0) * 1.6 +
-                        vec3(1.0, 0.55, 0.25) * pow(1.0 - facing, 2.5) * 0.9);
+    vec3 glow = heat * (vec3(1.0, 0.45, 0.1) * pow(groove, 1.5) * 2.2 +
+                        vec3(1.0, 0.6, 0.3) * pow(1.0 - facing, 3.0) * 0.8);
 
     vec3 colour = body * (0.15 + 0.7 * diffuse + lamp) + mirror * tint * fresnel +
                   vec3(1.0, 0.95, 0.9) * spec * 0.9 + glow;
-    colour *= 1.0 - 0.35 * groove * (1.0 - heat);
+    colour *= 1.0 - 0.55 * groove * (1.0 - heat);
 
     vec4 clip = gl_ModelViewProjectionMatrix * vec4(hitWorld, 1.0);
     gl_FragDepth = clamp(0.5 * clip.z / clip.w + 0.5, 0.0, 1.0);
