@@ -1,7 +1,9 @@
 #version 120
-// Steep parallax mapping: the view ray walks down through the height map (t_disp, white is
-// high) in 16 layers; the colour (t_color) and the normal map (t_normal) are read where it
-// lands, lit by a light at the eye, and fogged by fogDensity with the distance.
+// Brick wall with steep parallax mapping: the view ray steps down through the height map
+// (t_disp, white is high; parallaxHeight deep, in texture units) in up to 32 layers and is
+// refined between the last two; the colour (t_color) and the normal map (t_normal) are read
+// where it lands. A lamp just above the eye lights the bricks, with the height map casting
+// soft shadows from the brick edges onto the mortar; distance fog by fogDensity.
 uniform sampler2D t_color;
 uniform sampler2D t_disp;
 uniform sampler2D t_normal;
@@ -9,26 +11,88 @@ uniform float parallaxHeight;
 uniform float fogDensity;
 uniform float sidemul;
 
-varying vec3 viewTangent;
-varying float eyeDistance;
+varying vec3 eyePos;
+varying vec3 tangentT;
+varying vec3 tangentB;
+varying vec3 tangentN;
+varying vec2 uv;
+
+const vec3 LAMP = vec3(0.35, 1.4, 0.6);        // eye space: above and a little behind the eye
+const vec3 LAMP_COLOUR = vec3(1.0, 0.86, 0.68);
+const vec3 FOG_COLOUR = vec3(0.006, 0.009, 0.02);
+
+float depthAt(vec2 p)
+{
+    return 1.0 - texture2D(t_disp, p).r;
+}
 
 void main()
 {
-    vec3 v = normalize(viewTangent);
-    vec2 uv = gl_TexCoord[0].xy;
-    vec2 delta = -v.xy / max(v.z, 0.1) * parallaxHeight / 16.0;
-    float layer = 1.0;
-    float height = texture2D(t_disp, uv).r;
-    for (int i = 0; i < 16; i++) {
-        if (height >= layer) break;
-        layer -= 1.0 / 16.0;
-        uv += delta;
-        height = texture2D(t_disp, uv).r;
+    vec3 T = normalize(tangentT);
+    vec3 B = normalize(tangentB);
+    vec3 N = normalize(tangentN);
+    float eyeDistance = length(eyePos);
+    vec3 v = -eyePos / eyeDistance;
+    vec3 vt = vec3(dot(v, T), dot(v, B), dot(v, N));
+
+    // March into the relief: depth 0 is the top of the bricks, 1 the bottom of the mortar.
+    float vz = max(vt.z, 0.12);
+    float layers = floor(mix(32.0, 10.0, clamp(vt.z, 0.0, 1.0)));
+    float layerStep = 1.0 / layers;
+    vec2 uvStep = vt.xy / vz * parallaxHeight * layerStep;
+    vec2 p = uv;
+    float rayDepth = 0.0;
+    float surface = depthAt(p);
+    for (int i = 0; i < 32; i++) {
+        if (rayDepth >= surface || float(i) >= layers) break;
+        p -= uvStep;
+        rayDepth += layerStep;
+        surface = depthAt(p);
     }
-    vec3 n = normalize(texture2D(t_normal, uv).rgb * 2.0 - 1.0);
-    n.y *= sidemul;
-    float diffuse = max(dot(n, v), 0.0);
-    vec3 colour = texture2D(t_color, uv).rgb * (0.2 + 0.8 * diffuse);
+    // Between the last layer above the surface and the first below it.
+    vec2 prev = p + uvStep;
+    float after = surface - rayDepth;
+    float before = depthAt(prev) - (rayDepth - layerStep);
+    float w = after / (after - before + 1e-5);
+    p = mix(p, prev, clamp(w, 0.0, 1.0));
+    float hitDepth = rayDepth - layerStep * clamp(w, 0.0, 1.0);
+
+    vec3 nm = texture2D(t_normal, p).rgb * 2.0 - 1.0;
+    vec3 n = normalize(T * nm.x - B * nm.y + N * nm.z);
+    vec3 albedo = texture2D(t_color, p).rgb;
+
+    // The lit point sits hitDepth below the wall; the lamp is close enough for that to matter little.
+    vec3 toLamp = LAMP - eyePos;
+    float lampDistance = length(toLamp);
+    vec3 l = toLamp / lampDistance;
+    vec3 lt = vec3(dot(l, T), dot(l, B), dot(l, N));
+
+    // Soft shadow: walk from the hit towards the lamp and see how far the relief rises above the ray.
+    float shadow = 1.0;
+    if (lt.z > 0.0) {
+        vec2 lightStep = lt.xy / max(lt.z, 0.12) * parallaxHeight / 12.0;
+        float d = hitDepth;
+        vec2 q = p;
+        for (int i = 1; i <= 12; i++) {
+            q += lightStep;
+            d -= 1.0 / 12.0;
+            if (d <= 0.0) break;
+            float blocked = (d - depthAt(q)) * 6.0;
+            shadow = min(shadow, 1.0 - clamp(blocked, 0.0, 1.0) * (1.0 - float(i) / 13.0));
+        }
+    } else {
+        shadow = 0.0;
+    }
+
+    float occlusion = mix(0.45, 1.0, 1.0 - hitDepth);
+    float diffuse = max(dot(n, l), 0.0) * shadow;
+    vec3 h = normalize(l + v);
+    float gloss = mix(0.15, 0.6, 1.0 - hitDepth);
+    float specular = pow(max(dot(n, h), 0.0), 28.0) * gloss * shadow;
+    float attenuation = 9.0 / (9.0 + lampDistance * lampDistance * 0.35);
+
+    vec3 ambient = albedo * vec3(0.10, 0.11, 0.16) * occlusion;
+    vec3 colour = ambient + (albedo * diffuse * 1.35 + vec3(specular)) * LAMP_COLOUR * attenuation;
     float fog = exp(-fogDensity * eyeDistance);
-    gl_FragColor = vec4(colour * fog, 1.0);
+    gl_FragColor = vec4(mix(FOG_COLOUR, colour, fog), 1.0);
 }

@@ -1,17 +1,29 @@
 #version 120
-// Brick wall: a plane in the object's xz plane facing +y (or -y when sidemul is -1).
-// The view direction goes to the fragment shader in the plane's tangent frame.
+// Brick wall: the engine's plane mesh (tangent frame on texture unit 7: xyz tangent along s,
+// w the handedness) scaled up to a wall. Everything the fragment shader needs is passed in
+// eye space: the position, the tangent frame (the normal turned over by sidemul for a wall
+// seen from its back) and tiled texture coordinates.
 uniform float sidemul;
 
-varying vec3 viewTangent;
-varying float eyeDistance;
+varying vec3 eyePos;
+varying vec3 tangentT;
+varying vec3 tangentB;
+varying vec3 tangentN;
+varying vec2 uv;
+
+// Bricks repeat every four scene units on the 80-unit wall.
+const float TILES = 20.0;
 
 void main()
 {
-    vec3 eye = (gl_ModelViewMatrixInverse * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
-    vec3 toEye = eye - gl_Vertex.xyz;
-    viewTangent = vec3(toEye.x, toEye.z * sidemul, toEye.y * sidemul);
-    eyeDistance = length((gl_ModelViewMatrix * gl_Vertex).xyz);
-    gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;
+    vec3 n = gl_Normal;
+    vec3 t = gl_MultiTexCoord7.xyz;
+    vec3 b = -gl_MultiTexCoord7.w * cross(n, t);  // along increasing t, down the picture
+    mat3 mv = mat3(gl_ModelViewMatrix[0].xyz, gl_ModelViewMatrix[1].xyz, gl_ModelViewMatrix[2].xyz);
+    tangentT = normalize(mv * t);
+    tangentB = normalize(mv * b);
+    tangentN = normalize(gl_NormalMatrix * n) * sidemul;
+    eyePos = (gl_ModelViewMatrix * gl_Vertex).xyz;
+    uv = gl_MultiTexCoord0.xy * TILES;
     gl_Position = ftransform();
 }
