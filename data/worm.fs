@@ -1,7 +1,7 @@
 #version 120
 // Worm segment: a ribbed chrome bead ray-cast inside its box. The bead mirrors the tunnel
-// around it (the reflected ray is followed to the tunnel's diamond walls, 60 high and 100
-// wide, and the lining is read where it lands), is lit from lightDir, and glows from its
+// around it (the reflected ray is followed to the tunnel's diamond walls, reaching 60 in y and 100
+// in z, and the lining is read where it lands), is lit from lightDir, and glows from its
 // grooves and rim by the heat A.y. A.z is how deep the ribs are, A.x a per-segment phase,
 // B.x the distance travelled (the ribs roll with it), B.yz the segment's place on its curve.
 // The colour's alpha fades the whole segment.
