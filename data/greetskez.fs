@@ -98,7 +98,8 @@ void main()
             vec2 o = vec2(cos(ang), sin(ang)) * TEXEL;
             halo += density(vec3(mid.xy + o * 2.5, 0.5)) + density(vec3(mid.xy + o.yx * 6.0, 0.5));
         }
-        halo /= 16.0;
+        // Above the faint speckle that the card images carry in their dark parts.
+        halo = max(halo / 16.0 - 0.05, 0.0) / 0.95;
     }
 
     // First crossing of the 0.5 level, then a few halvings to place it.
@@ -157,7 +158,7 @@ void main()
         alpha = 1.0;
     } else {
         colour = tint * 1.2;
-        alpha = clamp(halo * 1.6, 0.0, 0.75);
+        alpha = clamp(halo * 1.2, 0.0, 0.6);
     }
 
     colour *= fog;
@@ -167,5 +168,8 @@ void main()
     vec3 shown = hit ? p : entry + dir * max(s1, 0.0);
     vec4 clip = gl_ModelViewProjectionMatrix * vec4(world + (shown - local), 1.0);
     gl_FragDepth = clamp(0.5 * clip.z / clip.w + 0.5, 0.0, 1.0);
-    gl_FragColor = vec4(colour, alpha);
+    // The half-size image is blended over black and then over the walls by its own alpha,
+    // so a single layer's colour reaches the screen scaled by alpha cubed: the cube root
+    // keeps a fading greeting in proportion to its fade.
+    gl_FragColor = vec4(colour, pow(alpha, 1.0 / 3.0));
 }
