@@ -1,6 +1,6 @@
 #version 120
 // Brick wall with steep parallax mapping: the view ray steps down through the height map
-// (t_disp, white is high; parallaxHeight deep, in texture units) in up to 32 layers and is
+// (t_disp, white is high; parallaxHeight deep, in texture units) in up to 20 layers and is
 // refined between the last two; the colour (t_color) and the normal map (t_normal) are read
 // where it lands. A lamp just above the eye lights the bricks, with the height map casting
 // soft shadows from the brick edges onto the mortar; distance fog by fogDensity.
@@ -37,13 +37,13 @@ void main()
 
     // March into the relief: depth 0 is the top of the bricks, 1 the bottom of the mortar.
     float vz = max(vt.z, 0.12);
-    float layers = floor(mix(32.0, 10.0, clamp(vt.z, 0.0, 1.0)));
+    float layers = floor(mix(20.0, 8.0, clamp(vt.z, 0.0, 1.0)));
     float layerStep = 1.0 / layers;
     vec2 uvStep = vt.xy / vz * parallaxHeight * layerStep;
     vec2 p = uv;
     float rayDepth = 0.0;
     float surface = depthAt(p);
-    for (int i = 0; i < 32; i++) {
+    for (int i = 0; i < 20; i++) {
         if (rayDepth >= surface || float(i) >= layers) break;
         p -= uvStep;
         rayDepth += layerStep;
@@ -70,15 +70,15 @@ void main()
     // Soft shadow: walk from the hit towards the lamp and see how far the relief rises above the ray.
     float shadow = 1.0;
     if (lt.z > 0.0) {
-        vec2 lightStep = lt.xy / max(lt.z, 0.12) * parallaxHeight / 12.0;
+        vec2 lightStep = lt.xy / max(lt.z, 0.12) * parallaxHeight / 8.0;
         float d = hitDepth;
         vec2 q = p;
-        for (int i = 1; i <= 12; i++) {
+        for (int i = 1; i <= 8; i++) {
             q += lightStep;
-            d -= 1.0 / 12.0;
+            d -= 1.0 / 8.0;
             if (d <= 0.0) break;
             float blocked = (d - depthAt(q)) * 6.0;
-            shadow = min(shadow, 1.0 - clamp(blocked, 0.0, 1.0) * (1.0 - float(i) / 13.0));
+            shadow = min(shadow, 1.0 - clamp(blocked, 0.0, 1.0) * (1.0 - float(i) / 9.0));
         }
     } else {
         shadow = 0.0;
