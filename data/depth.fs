@@ -1,6 +1,8 @@
 #version 120
-// The textured colour (colortex), softly lit by a light at the eye, to draw buffer 0;
-// the eye distance of the pixel to draw buffer 1.
+// Mesh pass of the relief. Draw buffer 0: colortex lit two-sided in eye space by a warm key
+// light from the upper left, a dim lamp at the eye that fades with distance, a glossy
+// highlight and a cool rim at grazing angles. Draw buffer 1: the positive eye-space depth
+// of the pixel (the background stays 0 from the clear).
 uniform sampler2D colortex;
 
 varying vec3 eyeNormal;
@@ -8,9 +10,21 @@ varying vec3 eyePosition;
 
 void main()
 {
-    vec3 n = normalize(eyeNormal + 1e-6);
-    float facing = abs(dot(n, normalize(-eyePosition)));
-    vec4 colour = texture2D(colortex, gl_TexCoord[0].xy);
-    gl_FragData[0] = vec4(colour.rgb * (0.55 + 0.45 * facing), 1.0);
+    vec3 v = normalize(-eyePosition);
+    vec3 n = normalize(eyeNormal + vec3(1e-6));
+    if (dot(n, v) < 0.0) n = -n;  // the room is seen from inside
+    float facing = max(dot(n, v), 0.0);
+
+    vec3 key = normalize(vec3(-0.55, 0.65, 0.52));
+    float diffuse = max(dot(n, key), 0.0);
+    float highlight = pow(max(dot(n, normalize(key + v)), 0.0), 36.0);
+    float rim = pow(1.0 - facing, 3.0);
+    float distance = length(eyePosition);
+    float lamp = facing / (1.0 + distance * distance / 250000.0);
+
+    vec3 albedo = texture2D(colortex, gl_TexCoord[0].xy).rgb;
+    vec3 light = vec3(0.14, 0.14, 0.18) + diffuse * vec3(0.5, 0.44, 0.36) + lamp * vec3(0.42, 0.42, 0.46);
+    vec3 colour = albedo * light + highlight * vec3(0.4, 0.37, 0.33) + rim * vec3(0.10, 0.2, 0.42);
+    gl_FragData[0] = vec4(colour, 1.0);
     gl_FragData[1] = vec4(-eyePosition.z);
 }

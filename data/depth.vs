@@ -1,5 +1,6 @@
 #version 120
-// Textured, lit mesh that also records its eye distance.
+// Mesh pass of the relief: eye-space position and normal for the lighting, the texture
+// coordinates of unit 0 through its texture matrix.
 varying vec3 eyeNormal;
 varying vec3 eyePosition;
 

@@ -1,19 +1,42 @@
 #version 120
-// Relief point: grid point (x, y) on the plane z = 0, lifted towards +z by the nearness of
-// the depth that vertextex holds at its texel centre (unit 1): near pixels stand out,
-// empty pixels (depth 0) stay flat. Sized from psize; colour read at the same coordinates.
+// Relief point: grid point (x, y) of the z = 0 plane is lifted towards +z by the nearness of
+// the depth that vertextex (unit 1, nearest) holds at its texel centre, so near surfaces stand
+// out of the plane. The sprite is sized to cover the point's projected share of the grid, and
+// its brightness is scaled by how much its neighbours overlap it, so the additive relief keeps
+// the image's brightness from afar and breaks into separate balls close up. psize is the
+// screen width over 640.
 uniform sampler2D vertextex;
 uniform float psize;
 
 varying vec2 imageCoord;
+varying float gain;
+
+const float SPACING = 2.0 / 512.0;  // grid step in scene units
+const float RELIEF = 0.8;           // lift of the nearest surfaces
+const float NEAR = 60.0;            // depths from here ...
+const float FAR = 420.0;            // ... to here map to full and no lift
 
 void main()
 {
     imageCoord = gl_MultiTexCoord1.xy;
     float depth = texture2DLod(vertextex, imageCoord, 0.0).r;
-    float lift = depth > 0.0 ? clamp(1.0 - depth / 400.0, 0.0, 1.0) * 0.6 : 0.0;
-    vec4 eyeSpace = gl_ModelViewMatrix * vec4(gl_Vertex.xy, lift, 1.0);
-    gl_PointSize = clamp(psize * 2.0, 1.0, 64.0);
+    float nearness = depth > 0.0 ? clamp((FAR - depth) / (FAR - NEAR), 0.0, 1.0) : 0.0;
+    float lift = RELIEF * nearness * nearness * (3.0 - 2.0 * nearness);
+    vec4 clip = gl_ModelViewProjectionMatrix * vec4(gl_Vertex.xy, lift, 1.0);
+    gl_Position = clip;
+
+    // Screen-space edges of the point's grid cell, in pixels of a 16:9 picture psize * 640 wide.
+    vec2 halfScreen = vec2(320.0, 180.0) * psize;
+    vec4 ex = gl_ModelViewProjectionMatrix * vec4(SPACING, 0.0, 0.0, 0.0);
+    vec4 ey = gl_ModelViewProjectionMatrix * vec4(0.0, SPACING, 0.0, 0.0);
+    float w = max(clip.w, 1e-3);
+    vec2 dx = (ex.xy * w - clip.xy * ex.w) / (w * w) * halfScreen;
+    vec2 dy = (ey.xy * w - clip.xy * ey.w) / (w * w) * halfScreen;
+    float cell = abs(dx.x * dy.y - dx.y * dy.x);
+
+    float size = clamp(sqrt(cell) * 1.9, 2.2 * psize, 48.0 * psize);
+    gl_PointSize = size;
+    // The ball covers about 0.41 of its square; scale so the overlapping balls add up to ~1.
+    gain = clamp(cell / (size * size * 0.41), 0.02, 1.6) * (0.95 + 0.25 * nearness);
     gl_FrontColor = gl_Color;
-    gl_Position = gl_ProjectionMatrix * eyeSpace;
 }
