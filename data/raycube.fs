@@ -32,7 +32,7 @@ float height(vec2 g)
     float wave = clamp(0.5 + 0.32 * ripple + 0.28 * swell, 0.0, 1.0);
     float beat = fract(t * 8.0);
     float kick = pow(hash(g + floor(t * 8.0) * 7.31), 12.0) * (1.0 - beat) * (1.0 - beat);
-    return clamp(0.06 + 0.7 * wave * wave + 0.6 * kick, 0.04, 1.0);
+    return clamp(0.05 + 0.85 * pow(wave, 1.6) + 0.5 * kick, 0.04, 1.0);
 }
 
 // Lamp colour by height: deep blue, violet, magenta, amber.
