@@ -1,6 +1,6 @@
 """The show's four models as signed distance fields, meshed and written to OBJ.
 
-  zembolo   a ribbed trefoil knot around a fluted seed pod, radius about 16, for the particle cloud
+  zembolo   a ribbed trefoil knot around a fluted seed pod, radius about 17, for the particle cloud
   raskolo   a sculpted alien head (big cranium, almond eyes), bounding box centred on the origin
   belmorlo  a helmeted robot head (visor, lenses, ear discs, fin), the same size as raskolo
   fingerlo  an open right hand on a cuffed wrist, radius about 85, for the tumbling relief
@@ -191,22 +191,21 @@ def fingerlo(p):
 
 # ---------------------------------------------------------------- building
 
-# name: (field, lower corner, upper corner, grid step, relaxation step scale, final scale,
-#        output decimals, title)
+# name: (field, lower corner, upper corner, grid step, final scale, output decimals, title)
 MODELS = {
-    "zembolo": (zembolo, (-17, -11, -17), (17, 11, 17), 0.22, 1.0, 1.0, 3,
+    "zembolo": (zembolo, (-17, -11, -17), (17, 11, 17), 0.22, 1.0, 3,
                 "zembolo: ribbed trefoil knot around a seed pod"),
-    "raskolo": (raskolo, (-0.9, -1.15, -1.1), (0.9, 1.25, 1.0), 0.02, 1.0, 1.0, 4,
+    "raskolo": (raskolo, (-0.9, -1.15, -1.1), (0.9, 1.25, 1.0), 0.02, 1.0, 4,
                 "raskolo: alien head"),
-    "belmorlo": (belmorlo, (-1.1, -1.15, -1.0), (1.1, 1.1, 1.0), 0.02, 1.0, 1.0, 4,
+    "belmorlo": (belmorlo, (-1.1, -1.15, -1.0), (1.1, 1.1, 1.0), 0.02, 1.0, 4,
                  "belmorlo: robot head"),
-    "fingerlo": (fingerlo, (-0.9, -1.35, -0.7), (1.2, 1.75, 0.8), 0.016, 1.0, 52.0, 3,
+    "fingerlo": (fingerlo, (-0.9, -1.35, -0.7), (1.2, 1.75, 0.8), 0.016, 52.0, 3,
                  "fingerlo: open right hand"),
 }
 
 
 def build(name, out_dir):
-    field, lo, hi, step, _, scale, decimals, title = MODELS[name]
+    field, lo, hi, step, scale, decimals, title = MODELS[name]
     started = time.time()
     verts, faces = mesh.extract(field, lo, hi, step)
     verts = mesh.relax(field, verts, faces, step * 0.5)
