@@ -181,7 +181,7 @@ SECTIONS = [
          bass_cut=(1000, 1600), bass_lfo=2.0, pad=0.65, pad_cut=6000, stab='drop',
          lead=HOOK, lead_level=0.9, lead_octave=True, arp='roll', arp_level=0.35),
     dict(name='outro', first=70, last=71, chords=MAIN[:2],
-         drums='outro', bass='roll', bass_cut=(1000, 500), bass_lfo=1.0, pad=0.7, pad_cut=5000,
+         drums='outro', bass='roll', bass_cut=(1000, 500), bass_lfo=1.0, pad=0.7, pad_cut=5000, master=0.85,
          arp='roll', arp_level=0.5),
     dict(name='outro hats', first=72, last=75, chords=MAIN,
          drums=['outro', 'outro', 'hats_only', 'hats_only'], drum_cut=(12000, 3000),

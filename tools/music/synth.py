@@ -752,7 +752,7 @@ def _render_lead(plan, n):
     for line, seed in ((notes, 0), (high, 1)):
         if not line:
             continue
-        f, amp, age = mono_line(line, n, glide=0.04, release=0.14, attack=0.008, decay=0.4, sustain=0.7)
+        f, amp, age = mono_line(line, n, glide=0.025, release=0.14, attack=0.008, decay=0.4, sustain=0.7)
         vib = np.clip((age - 0.22) / 0.3, 0.0, 1.0) * np.sin(2 * np.pi * 5.6 * np.arange(n) / SR)
         f = f * 2.0 ** (0.2 * vib / 12.0)
         sq = 0.25 * square(f * 0.5, n, 0.2 + seed)
