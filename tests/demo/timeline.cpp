@@ -9,6 +9,7 @@
 #include "app/window.h"
 #include "demo/effects.h"
 #include "demo/timeline.h"
+#include "engine/state.h"
 #include "platform/audio/bass.h"
 #include "show/music.h"
 #include "show/registry.h"
