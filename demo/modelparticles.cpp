@@ -1,8 +1,126 @@
 #include "demo/modelparticles.h"
 
-#include "engine/state.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
-void modelParticlesInit() {}
+#include "app/report.h"
+#include "demo/particlecloud_frame.h"
+#include "demo/timeline.h"
+#include "engine/memory.h"
+#include "engine/obj.h"
+#include "engine/post.h"
+#include "engine/random.h"
+#include "engine/shader.h"
+#include "engine/texture.h"
 
-// Not built yet: the slot shows black, as an empty slot does.
-void modelParticlesRender(float) { vornResetState(&vornBlack); }
+ParticleCloud modelParticlesCloud;
+ParticleState modelParticlesState;
+static FrameStep frameStep;
+static Texture* skyTexture;
+static Texture* environmentTexture;
+
+static float scatterPositions[SCATTER_CAPACITY * 3];
+static float scatterNormals[SCATTER_CAPACITY * 3];
+
+static double distance(const float* a, const float* b) {
+    double x = (double)a[0] - b[0], y = (double)a[1] - b[1], z = (double)a[2] - b[2];
+    return sqrt(x * x + y * y + z * z);
+}
+
+void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float** positions, float** normals,
+                         int* count, float normalOffset, int centred) {
+    int total = 0;
+    bool full = false;
+    for (int t = 0; t < mesh->numTriangles && !full; t++) {
+        const int32_t* corner = mesh->indices + 3 * t;
+        const float* a = mesh->positions + 3 * corner[0];
+        const float* b = mesh->positions + 3 * corner[1];
+        const float* c = mesh->positions + 3 * corner[2];
+        const float* na = mesh->normals + 3 * corner[0];
+        const float* nb = mesh->normals + 3 * corner[1];
+        const float* nc = mesh->normals + 3 * corner[2];
+        float perimeter = (float)(distance(a, b) + distance(b, c) + distance(c, a));
+        int k = fixedCount != 0 ? fixedCount : (int)(perimeter * perimeter * density + 1.0);
+        for (int i = 0; i < k; i++) {
+            if (total >= SCATTER_CAPACITY) {
+                vornFatal("oh shite, ran out of bling");
+                full = true;
+                break;
+            }
+            float u = vornRandf();
+            float v = vornRandf();
+            if (u + v > 1.0f) {
+                u = 1.0f - u;
+                v = 1.0f - v;
+            }
+            float* p = scatterPositions + 3 * total;
+            float* n = scatterNormals + 3 * total;
+            for (int axis = 0; axis < 3; axis++) {
+                n[axis] = na[axis] + u * (nb[axis] - na[axis]) + v * (nc[axis] - na[axis]);
+                p[axis] = a[axis] + u * (b[axis] - a[axis]) + v * (c[axis] - a[axis]) + normalOffset * n[axis];
+                if (centred) p[axis] -= mesh->center[axis];
+            }
+            total++;
+        }
+    }
+    size_t bytes = (size_t)total * 3 * sizeof(float);
+    *positions = (float*)vornMalloc(bytes + 1);
+    *normals = (float*)vornMalloc(bytes + 1);
+    if (*positions) memcpy(*positions, scatterPositions, bytes);
+    if (*normals) memcpy(*normals, scatterNormals, bytes);
+    *count = total;
+}
+
+// The texel centres come as triples; the cloud's buffer takes pairs.
+static void packPairs(float* coords, int count) {
+    for (int i = 0; i < count; i++) {
+        coords[2 * i] = coords[3 * i];
+        coords[2 * i + 1] = coords[3 * i + 1];
+    }
+}
+
+void modelParticlesLoad(const char* modelPath) {
+    skyTexture = vornLoadTexture("data/suvilahti2k.jpg", nullptr, 0);
+    environmentTexture = vornLoadTexture("data/suvilahti512.jpg", nullptr, 0);
+    Mesh* model = vornLoadOBJ(modelPath, 0, 0);
+    memset(&modelParticlesCloud, 0, sizeof modelParticlesCloud);
+    memset(&modelParticlesState, 0, sizeof modelParticlesState);
+    frameStep = FrameStep{0, 0, 0};
+    if (!model) return;  // only when the override let the loader's report return
+
+    float* positions = nullptr;
+    float* normals = nullptr;
+    int count = 0;
+    scatterPointsOnMesh(model, 0.3f, 0, &positions, &normals, &count, 0.0f, 1);
+    if (count > 0 && positions && normals) {
+        float* texCoords = nullptr;
+        particleCreateState(&modelParticlesState, positions, count, &texCoords);
+        if (texCoords) {
+            packPairs(texCoords, count);
+            modelParticlesCloud = particleCreateCloud(positions, texCoords, normals, 3, count);
+        }
+        free(texCoords);
+    }
+    free(positions);
+    free(normals);
+}
+
+void modelParticlesInit() { modelParticlesLoad("data/zembolo.obj"); }
+
+void modelParticlesRender(float pattern) {
+    static const Color background = {0.0f, 0.0f, 0.0f, 0.01f};
+    ParticleCloudLook look = {&background,
+                              skyTexture,
+                              shaderVtfenvi,
+                              0.5f,
+                              "envitex",
+                              environmentTexture,
+                              320.0f,
+                              (float)shared.particleTarget->width / 20.0f,
+                              deformPass,
+                              (float)(0.1 * pattern)};
+    bool ready = modelParticlesCloud.count > 0 && modelParticlesState.homeTarget && modelParticlesState.startTarget &&
+                 modelParticlesState.emptyTarget;
+    particleCloudFrame(&look, ready ? &modelParticlesCloud : nullptr, &modelParticlesState, &frameStep);
+}

@@ -1,8 +1,124 @@
 #include "demo/noiseparticles.h"
 
-#include "engine/state.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
-void noiseParticlesInit() {}
+#include "demo/particlecloud_frame.h"
+#include "demo/timeline.h"
+#include "engine/memory.h"
+#include "engine/post.h"
+#include "engine/random.h"
+#include "engine/shader.h"
+#include "engine/texture.h"
 
-// Not built yet: the slot shows black, as an empty slot does.
-void noiseParticlesRender(float) { vornResetState(&vornBlack); }
+int noisePermutation[NOISE_PERMUTATION];
+int noisePermutationBuilt = 0;
+
+ParticleCloud noiseParticlesCloud;
+ParticleState noiseParticlesState;
+static FrameStep frameStep;
+static Texture* skyTexture;
+static float* positions;
+
+static void buildPermutation() {
+    int* p = noisePermutation;
+    for (int i = 0; i < NOISE_PERMUTATION; i++) p[i] = i;
+    for (int i = 0; i < NOISE_PERMUTATION; i++) {
+        int r = vornRand() & 1023;
+        int swap = p[i];
+        p[i] = p[r];
+        p[r] = swap;
+    }
+    noisePermutationBuilt = 1;
+}
+
+int noiseLattice(int i, int j, int k) {
+    if (!noisePermutationBuilt) buildPermutation();
+    const int* p = noisePermutation;
+    return p[(p[(p[k & 1023] + j) & 1023] + i) & 1023];
+}
+
+// 3f^2 - 2f^3 in 10-bit fixed point.
+static int fade(int f) { return ((1536 - f) * f * f) >> 19; }
+
+static int plane(int ix, int iy, int iz, int sx, int sy) {
+    int a = (noiseLattice(ix, iy, iz) * (1024 - sx) + noiseLattice(ix + 1, iy, iz) * sx) * (1024 - sy);
+    int b = (noiseLattice(ix, iy + 1, iz) * (1024 - sx) + noiseLattice(ix + 1, iy + 1, iz) * sx) * sy;
+    return (a + b) >> 15;
+}
+
+int valueNoise3(int x, int y, int z) {
+    if (!noisePermutationBuilt) buildPermutation();
+    int sx = fade(x & 1023), sy = fade(y & 1023), sz = fade(z & 1023);
+    int ix = x >> 10, iy = y >> 10, iz = z >> 10;
+    int plane0 = plane(ix, iy, iz, sx, sy);
+    int plane1 = plane(ix, iy, iz + 1, sx, sy);
+    return ((1024 - sz) * plane0 + sz * plane1) >> 15;
+}
+
+void noiseCloudPoints(float* points, int count) {
+    int accepted = 0;
+    while (accepted < count) {
+        int x = vornRand() % 2048;
+        int y = vornRand() % 2048;
+        int z = vornRand() % 2048;
+        int n = valueNoise3(8 * x, 8 * y, 8 * z);
+        int dx = x - 1024, dy = y - 1024, dz = z - 1024;
+        double d = sqrt((double)(dx * dx + dy * dy + dz * dz));
+        float v = (float)((2.0 - d / 512.0) * (float)(n / 1024.0));
+        if (v > 0.5f) {
+            float* p = points + 3 * accepted;
+            p[0] = (float)dx + 8.0f * vornRandf();
+            p[1] = (float)dy + 8.0f * vornRandf();
+            p[2] = (float)dz + 8.0f * vornRandf();
+            accepted++;
+        }
+    }
+}
+
+void noiseParticlesInit() {
+    skyTexture = vornLoadTexture("data/kaapeli2k.jpg", nullptr, 0);
+    positions = (float*)vornMalloc((size_t)NOISE_POINTS * 3 * sizeof(float));
+    memset(&noiseParticlesCloud, 0, sizeof noiseParticlesCloud);
+    memset(&noiseParticlesState, 0, sizeof noiseParticlesState);
+    frameStep = FrameStep{0, 0, 0};
+    if (!positions) return;
+    noiseCloudPoints(positions, NOISE_POINTS);
+
+    float* texCoords = nullptr;
+    particleCreateState(&noiseParticlesState, positions, NOISE_POINTS, &texCoords);
+    float* colours = (float*)vornMalloc((size_t)NOISE_POINTS * 4 * sizeof(float));
+    if (colours) {
+        for (int i = 0; i < NOISE_POINTS; i++) {
+            float g = 0.5f + 0.5f * vornRandf();
+            colours[4 * i] = colours[4 * i + 1] = colours[4 * i + 2] = g;
+            colours[4 * i + 3] = 1.0f;
+        }
+    }
+    if (texCoords && colours) {
+        for (int i = 0; i < NOISE_POINTS; i++) {  // triples to pairs, in place
+            texCoords[2 * i] = texCoords[3 * i];
+            texCoords[2 * i + 1] = texCoords[3 * i + 1];
+        }
+        noiseParticlesCloud = particleCreateCloud(positions, texCoords, colours, 4, NOISE_POINTS);
+    }
+    free(colours);
+    free(texCoords);
+}
+
+void noiseParticlesRender(float pattern) {
+    ParticleCloudLook look = {&vornBlack,
+                              skyTexture,
+                              shaderVtfssao,
+                              0.01f,
+                              nullptr,
+                              nullptr,
+                              300.0f,
+                              (float)shared.particleTarget->width * 0.0625f,
+                              deform2Pass,
+                              pattern};
+    bool ready = noiseParticlesCloud.count > 0 && noiseParticlesState.homeTarget && noiseParticlesState.startTarget &&
+                 noiseParticlesState.emptyTarget;
+    particleCloudFrame(&look, ready ? &noiseParticlesCloud : nullptr, &noiseParticlesState, &frameStep);
+}

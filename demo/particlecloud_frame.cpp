@@ -1,0 +1,70 @@
+#include "demo/particlecloud_frame.h"
+
+#include "demo/timeline.h"
+#include "engine/camera.h"
+#include "engine/mesh.h"
+#include "engine/post.h"
+#include "engine/random.h"
+#include "show/camera.h"
+#include "show/music.h"
+#include "show/registry.h"
+#include "sync/track.h"
+
+// The sky goes to the colour attachment only: the distance attachment stays 0 there, which
+// the occlusion pass reads as "nothing drawn" rather than as a surface right at the eye.
+static void drawSky(const Texture* sky) {
+    const GLenum colourOnly[2] = {GL_COLOR_ATTACHMENT0_EXT, GL_NONE};
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0_EXT, GL_COLOR_ATTACHMENT1_EXT};
+    glDrawBuffersARB(2, colourOnly);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
+    glPushMatrix();
+    glScalef(8000.0f, 8000.0f, 8000.0f);
+    vornBindTexture(sky, 0);
+    vornDrawMesh(shared.sphereMesh, VORN_NOCULL);
+    glPopMatrix();
+    glDrawBuffersARB(2, both);
+}
+
+void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* cloud, ParticleState* state,
+                        FrameStep* step) {
+    RenderTarget* particles = shared.particleTarget;
+    if (cloud) particleBegin(state, step);
+
+    vornPushTarget(particles);
+    vornResetState(look->clear);
+    Camera camera = setSyncCamera();
+    camera.near = 1.0f;
+    camera.far = 10000.0f;
+    vornApplyCamera(camera);
+    drawSky(look->sky);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    if (cloud) {
+        vornBlendMode(0);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, look->alphaRef);
+        PointSprites sprites = {look->program,
+                                cloud,
+                                shared.ballTexture->id,
+                                state->currentTarget->colorTexture,
+                                look->thirdSampler,
+                                look->thirdTexture ? look->thirdTexture->id : 0,
+                                (float)particles->width / look->psizeDivisor};
+        drawPointSprites(&sprites);
+        glDisable(GL_ALPHA_TEST);
+    }
+    vornPopTarget();
+    vornResetState(&vornBlack);
+
+    vornPushTarget(shared.occlusionTarget);
+    ssaoPass(particles, shared.noiseTexture, vornRandf(), look->ballsize, 1.0f);
+    vornPopTarget();
+    ssaoCombinePass(particles, shared.occlusionTarget, 1.0f);
+
+    if (!cloud) return;
+    // Each track at its own row, in this order.
+    float frequency = syncTrackValue(trackPdeformFrq, musicRow(musicStream));
+    float strength = syncTrackValue(trackPdeformPow, musicRow(musicStream)) * step->smoothed;
+    float returnRate = syncTrackValue(trackPdeformRet, musicRow(musicStream));
+    particleStep(state, look->deform, strength, frequency, look->time, returnRate);
+}
