@@ -70,22 +70,29 @@ void main()
     vec3 eye = eyeWorld - centre;
     vec3 dir = normalize(local - eye);
 
-    // Slab test: the ray enters the box at tNear (or starts at the eye inside it).
+    // The heads live inside the unit sphere of the box (a twist keeps the distance from the
+    // vertical axis): rays that miss it end here, the rest march only along its chord, clipped
+    // to the box.
+    float b = dot(eye, dir);
+    float disc = b * b - dot(eye, eye) + 1.0;
+    if (disc <= 0.0) discard;
+    float root = sqrt(disc);
     vec3 inv = 1.0 / (dir + vec3(equal(dir, vec3(0.0))) * 1e-6);
     vec3 t0 = (vec3(-1.0) - eye) * inv, t1 = (vec3(1.0) - eye) * inv;
     vec3 tmin = min(t0, t1), tmax = max(t0, t1);
-    float tNear = max(max(max(tmin.x, tmin.y), tmin.z), 0.0);
-    float tFar = min(min(tmax.x, tmax.y), tmax.z);
+    float tNear = max(max(max(max(tmin.x, tmin.y), tmin.z), -b - root), 0.0);
+    float tFar = min(min(min(tmax.x, tmax.y), tmax.z), -b + root);
     if (tFar <= tNear) discard;
 
-    int steps = int(mix(28.0, 110.0, clamp(boxA.x, 0.0, 1.0)));
-    float stepLength = (tFar - tNear) / float(steps);
+    // Step length from the accuracy: 12 to 96 steps across the box's diagonal.
+    float stepLength = 3.4641 / mix(12.0, 96.0, clamp(boxA.x, 0.0, 1.0));
+    int steps = int(ceil((tFar - tNear) / stepLength));
     // Dither the start so coarse steps do not band.
     float jitter = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
     float tt = tNear + stepLength * jitter * 0.8;
     float previous = tt;
     bool hit = false;
-    for (int i = 0; i < 110; i++) {
+    for (int i = 0; i < 96; i++) {
         if (i >= steps || tt > tFar) break;
         if (density(eye + dir * tt) > ISO) {
             hit = true;
