@@ -44,8 +44,8 @@ void main()
     float sky = 0.5 + 0.5 * nWorld.y;
 
     vec3 tint = mix(vec3(0.75, 0.82, 1.0), vec3(1.0, 0.78, 0.62), seed);
-    vec3 colour = reflection * tint * (1.25 + 1.6 * fresnel)
-                + vec3(1.0, 0.72, 0.5) * glint * 1.6
+    vec3 colour = reflection * tint * (0.95 + 1.4 * fresnel)
+                + vec3(1.0, 0.72, 0.5) * glint * 1.4
                 + vec3(0.16, 0.12, 0.22) * sky;
     gl_FragData[0] = vec4(colour, texture2D(spritetex, gl_PointCoord).a);
     gl_FragData[1] = vec4(-eyePosition.z);
