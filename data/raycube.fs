@@ -114,10 +114,10 @@ void main()
         vec3 body = vec3(0.07, 0.075, 0.1);
         vec3 l = normalize(vec3(-0.45, 0.8, 0.4));
         float diffuse = max(dot(n, l), 0.0);
-        float spec = pow(max(dot(n, normalize(l - dir)), 0.0), 60.0);
+        float specular = pow(max(dot(n, normalize(l - dir)), 0.0), 60.0);
         float fresnel = pow(1.0 - max(dot(n, -dir), 0.0), 5.0);
         float up = (p.y + 1.0) / max(2.0 * h, 1e-3);  // 0 at the floor, 1 at the top
-        colour = body * (0.25 + 1.2 * diffuse) * mix(0.35, 1.0, up) + vec3(0.8, 0.85, 1.0) * (0.3 * spec + 0.12 * fresnel);
+        colour = body * (0.25 + 1.2 * diffuse) * mix(0.35, 1.0, up) + vec3(0.8, 0.85, 1.0) * (0.3 * specular + 0.12 * fresnel);
         vec2 lo = hitCell * CELL - 1.0 + GAP;
         float energy = 0.15 + 1.8 * h * h;
         if (n.y > 0.5) {

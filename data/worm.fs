@@ -115,7 +115,7 @@ void main()
 
     vec3 l = -normalize(lightDir);
     float diffuse = max(dot(n, l), 0.0);
-    float spec = pow(max(dot(reflect(-l, n), -dir), 0.0), 40.0);
+    float specular = pow(max(dot(reflect(-l, n), -dir), 0.0), 40.0);
     // Light from the tunnel's lamps, which run along the walls.
     float lamp = pow(max(dot(n, normalize(vec3(0.0, 0.8, 0.6))), 0.0), 2.0) * 0.35;
 
@@ -125,7 +125,7 @@ void main()
                         vec3(1.0, 0.6, 0.3) * pow(1.0 - facing, 3.0) * 0.8);
 
     vec3 colour = body * (0.15 + 0.7 * diffuse + lamp) + mirror * tint * fresnel +
-                  vec3(1.0, 0.95, 0.9) * spec * 0.9 + glow;
+                  vec3(1.0, 0.95, 0.9) * specular * 0.9 + glow;
     colour *= 1.0 - 0.55 * groove * (1.0 - heat);
 
     vec4 clip = gl_ModelViewProjectionMatrix * vec4(hitWorld, 1.0);

@@ -531,8 +531,8 @@ def make_wormtex():
     col = ik.mix(c1, c2, dome ** 1.5)
     col = col * (0.25 + 0.75 * ridge)[..., None]
     y, x = np.mgrid[0:n, 0:n]
-    spec = ik.smoothstep(0.55, 0.95, dome) * ridge
-    col = col + ik.rgb("fff0ff") * (0.35 * spec ** 3)[..., None]
+    sheen = ik.smoothstep(0.55, 0.95, dome) * ridge
+    col = col + ik.rgb("fff0ff") * (0.35 * sheen ** 3)[..., None]
     col = col * (1 + 0.1 * ik.tile_fbm(n, n, 32, seed=703, octaves=3))[..., None]
     ik.save_jpeg("wormtex.jpg", np.clip(col, 0, 1), quality=92, subsampling=0)
 

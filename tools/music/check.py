@@ -51,11 +51,11 @@ def main(argv):
     for s in score.SECTIONS:
         a, b = synth.step_sample(s['first'], 0), synth.step_sample(s['last'] + 1, 0)
         seg = x[a:b]
-        spec = np.abs(np.fft.rfft(seg[:, 0] + seg[:, 1]))
+        spectrum = np.abs(np.fft.rfft(seg[:, 0] + seg[:, 1]))
         fr = np.fft.rfftfreq(len(seg), 1.0 / synth.SR)
-        tot = np.sum(spec ** 2)
-        low = np.sum(spec[fr < 150] ** 2) / tot
-        high = np.sum(spec[fr > 5000] ** 2) / tot
+        tot = np.sum(spectrum ** 2)
+        low = np.sum(spectrum[fr < 150] ** 2) / tot
+        high = np.sum(spectrum[fr > 5000] ** 2) / tot
         print('%-18s %3d-%-4d %8.1f %9.1f %9.1f' % (s['name'], s['first'], s['last'],
                                                   db(np.sqrt(np.mean(seg ** 2))), 10 * np.log10(low),
                                                   10 * np.log10(high)))

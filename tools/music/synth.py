@@ -194,9 +194,9 @@ def spectral_filter(x, resp, n_fft=1024, hop=256):
         g = resp(freqs, (starts - n_fft // 2).astype(np.float64))
         for c in range(ch):
             view = np.lib.stride_tricks.sliding_window_view(padded[c], n_fft)[::hop]
-            spec = np.fft.rfft(view[c0:c1] * win, axis=1)
-            spec *= g
-            y = np.fft.irfft(spec, n_fft, axis=1)
+            spectrum = np.fft.rfft(view[c0:c1] * win, axis=1)
+            spectrum *= g
+            y = np.fft.irfft(spectrum, n_fft, axis=1)
             y *= win
             for ph in range(ratio):
                 rows = y[ph::ratio]
