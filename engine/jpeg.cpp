@@ -50,6 +50,12 @@ int decode(DecodeState* s, int* width, int* height) {
     s->created = true;
     jpeg_stdio_src(&s->cinfo, s->file);
     jpeg_read_header(&s->cinfo, TRUE);
+    // A header may claim any size up to 65535 x 65535; no texture of the engine gets that big.
+    if (s->cinfo.image_width > VORN_JPEG_MAX_SIZE || s->cinfo.image_height > VORN_JPEG_MAX_SIZE) {
+        snprintf(s->err.message, sizeof s->err.message, "image too large (%ux%u)", s->cinfo.image_width,
+                 s->cinfo.image_height);
+        return 1;
+    }
     // Three bytes per pixel are copied from every row: greyscale files are expanded by libjpeg.
     s->cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&s->cinfo);

@@ -58,6 +58,7 @@ TEST(Jpeg, UndecodableFilesAreFatalReportsNamingFileAndReason) {
     } cases[] = {
         {"tests/fixtures/not_a_jpeg.jpg", "Not a JPEG file"},
         {"tests/fixtures/truncated.jpg", "missing SOS marker"},
+        {"tests/fixtures/huge_header.jpg", "image too large (30258x60422)"},  // refused before allocating
         {"tests/fixtures/no_such_image.jpg", nullptr},
     };
     for (const Case& c : cases) {
