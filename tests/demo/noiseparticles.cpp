@@ -83,6 +83,7 @@ TEST(ValueNoise, StaysInRangeAndVariesSmoothly) {
 TEST(NoiseCloud, PointsFillABallDenserTowardsTheCentre) {
     const int count = 4000;
     std::vector<float> points(count * 3, 1e9f);
+    valueNoise3(0, 0, 0);  // the permutation takes its draws once, before any point
     vornRandState = 2024;
     noiseCloudPoints(points.data(), count);
     uint32_t end = vornRandState;
