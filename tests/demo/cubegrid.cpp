@@ -64,14 +64,6 @@ TEST(CubeGridCamera, OrbitsAtTheTrackHeight) {
 
 static const int W = 160, H = 90;
 
-static std::map<SyncTrack*, TrackKey> constants;
-static void set(SyncTrack* track, float value) {
-    TrackKey& key = constants[track];
-    key = TrackKey{0, value, KeyType::Step};
-    track->keys = &key;
-    track->numKeys = 1;
-}
-
 struct Image {
     std::vector<unsigned char> rgba;
     const unsigned char* at(int x, int y) const { return &rgba[4 * (y * W + x)]; }
@@ -104,9 +96,9 @@ protected:
         musicPlay();
     }
     void SetUp() override {
-        set(trackCamRot, 0.25f);
-        set(trackCamDist, 8);
-        set(trackCamYpos, 5);
+        testSetTrack(trackCamRot, 0.25f);
+        testSetTrack(trackCamDist, 8);
+        testSetTrack(trackCamYpos, 5);
     }
     // One frame of the effect into the main target, as the timeline calls it.
     Image frame(float t) {
@@ -150,16 +142,16 @@ TEST_F(CubeGrid, MovesWithTimeAndWithTheCamera) {
                 std::abs(a.rgba[i + 2] - b.rgba[i + 2]) > 12)
             changed++;
     EXPECT_GT(changed, W * H / 20);
-    set(trackCamDist, 40);  // farther away the block looks smaller and darker on average
+    testSetTrack(trackCamDist, 40);  // farther away the block looks smaller and darker on average
     Image far = frame(5.0f);
     EXPECT_LT(far.brightness(), a.brightness());
 }
 
 TEST_F(CubeGrid, SceneHoldsTheEyeDistanceOfEachHit) {
     // Looking steeply down at the block's centre from 20 units above it.
-    set(trackCamRot, 0);
-    set(trackCamDist, 6);
-    set(trackCamYpos, 20);
+    testSetTrack(trackCamRot, 0);
+    testSetTrack(trackCamDist, 6);
+    testSetTrack(trackCamYpos, 20);
     frame(3.0f);
     vornPushTarget(shared.floatSceneTarget);
     glReadBuffer(GL_COLOR_ATTACHMENT1_EXT);

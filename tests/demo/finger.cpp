@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -94,14 +93,6 @@ static std::string writeSphereModel() {
     return path;
 }
 
-static std::map<SyncTrack*, TrackKey> constants;
-static void set(SyncTrack* track, float value) {
-    TrackKey& key = constants[track];
-    key = TrackKey{0, value, KeyType::Step};
-    track->keys = &key;
-    track->numKeys = 1;
-}
-
 static const int W = 160, H = 90;
 
 class Relief : public testing::Test {
@@ -125,11 +116,11 @@ protected:
         musicOpen();
         registerTracks("tests/fixtures/no-such-folder/sync");
         musicPlay();
-        for (int i = 0; i < SYNC_TRACK_COUNT; i++) set(*syncTrackHandle(i), 0);
-        set(trackCamDist, 2.6f);  // the sync camera a little in front of the grid
-        set(trackCamYpos, 0.5f);
-        set(trackCamRot, 0.1f);
-        set(trackCamFov, 55.0f);
+        for (int i = 0; i < SYNC_TRACK_COUNT; i++) testSetTrack(*syncTrackHandle(i), 0);
+        testSetTrack(trackCamDist, 2.6f);  // the sync camera a little in front of the grid
+        testSetTrack(trackCamYpos, 0.5f);
+        testSetTrack(trackCamRot, 0.1f);
+        testSetTrack(trackCamFov, 55.0f);
     }
 
     // One frame into the main target, read back as RGB bytes.

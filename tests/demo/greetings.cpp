@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <cstdlib>
-#include <map>
 #include <vector>
 
 #include "app/lifecycle.h"
@@ -88,14 +87,6 @@ TEST(GreetingVolume, ImagesOfOtherSizesStayInsideTheirPixels) {
 
 static const int W = 160, H = 90;
 
-static std::map<SyncTrack*, TrackKey> constants;
-static void set(SyncTrack* track, float value) {
-    TrackKey& key = constants[track];
-    key = TrackKey{0, value, KeyType::Step};
-    track->keys = &key;
-    track->numKeys = 1;
-}
-
 class GreetingsFrame : public testing::Test {
 protected:
     static RenderTarget* target;
@@ -116,17 +107,17 @@ protected:
         musicPlay();
     }
     void SetUp() override {
-        for (int i = 0; i < SYNC_TRACK_COUNT; i++) set(*syncTrackHandle(i), 0);
+        for (int i = 0; i < SYNC_TRACK_COUNT; i++) testSetTrack(*syncTrackHandle(i), 0);
         // Eye on +x looking down the corridor at greeting 2.
-        set(trackCamRot, 0.5f);
-        set(trackCamDist, 2.6f);
-        set(trackCamYpos, 1.5f);
-        set(trackTgtY, 1.5f);
-        set(trackCamFov, 65.0f);
+        testSetTrack(trackCamRot, 0.5f);
+        testSetTrack(trackCamDist, 2.6f);
+        testSetTrack(trackCamYpos, 1.5f);
+        testSetTrack(trackTgtY, 1.5f);
+        testSetTrack(trackCamFov, 65.0f);
         for (int i = 0; i < GREETING_IMAGES; i++) {
-            set(trackGrtzFade[i], 1.0f);
-            set(trackGrtzDist[i], 0.0f);
-            set(trackGrtzFogi[i], 0.0f);
+            testSetTrack(trackGrtzFade[i], 1.0f);
+            testSetTrack(trackGrtzDist[i], 0.0f);
+            testSetTrack(trackGrtzFogi[i], 0.0f);
         }
     }
     // Renders one frame into the test's own main target and reads it back.
@@ -184,9 +175,9 @@ TEST_F(GreetingsFrame, FixedBoxDataAndTheVolumeOnTheCard) {
 
 TEST_F(GreetingsFrame, TracksFillTheAttributeVectors) {
     for (int i = 0; i < GREETING_IMAGES; i++) {
-        set(trackGrtzDist[i], -1.0f - i);
-        set(trackGrtzFogi[i], 0.25f * i);
-        set(trackGrtzFade[i], 0.1f * i);
+        testSetTrack(trackGrtzDist[i], -1.0f - i);
+        testSetTrack(trackGrtzFogi[i], 0.25f * i);
+        testSetTrack(trackGrtzFade[i], 0.1f * i);
     }
     greetingsReadTracks();
     for (int i = 0; i < GREETING_IMAGES; i++) {
@@ -214,18 +205,18 @@ TEST_F(GreetingsFrame, FrameShowsWallsAndGreetingsThatMove) {
 
     // The greetings sit in the middle of the picture; the walls fill its sides.
     const int mid0 = W * 3 / 8, mid1 = W * 5 / 8;
-    for (int i = 0; i < GREETING_IMAGES; i++) set(trackGrtzFade[i], 0.0f);
+    for (int i = 0; i < GREETING_IMAGES; i++) testSetTrack(trackGrtzFade[i], 0.0f);
     auto faded = frame(40.0f);
     EXPECT_GT(difference(a, faded, mid0, mid1), 2000);
     EXPECT_EQ(difference(a, faded, 0, W / 8), 0);  // zero fade leaves the walls fully drawn
     EXPECT_EQ(difference(a, faded, W * 7 / 8, W), 0);
 
     // Sliding a greeting out of its box removes it; the pattern position moves the rest.
-    for (int i = 0; i < GREETING_IMAGES; i++) set(trackGrtzFade[i], 1.0f);
-    set(trackGrtzDist[2], -12.0f);
+    for (int i = 0; i < GREETING_IMAGES; i++) testSetTrack(trackGrtzFade[i], 1.0f);
+    testSetTrack(trackGrtzDist[2], -12.0f);
     auto away = frame(40.0f);
     EXPECT_GT(difference(a, away, mid0, mid1), 1000);
-    set(trackGrtzDist[2], 0.0f);
+    testSetTrack(trackGrtzDist[2], 0.0f);
     auto later = frame(40.3f);
     EXPECT_GT(difference(a, later, mid0, mid1), 500);
 }

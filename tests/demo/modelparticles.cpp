@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <vector>
 
 #include "app/extensions.h"
@@ -169,13 +168,6 @@ static const char* writeModel() {
     return path;
 }
 
-static std::map<SyncTrack*, TrackKey> constants;
-static void set(SyncTrack* track, float value) {
-    constants[track] = TrackKey{0, value, KeyType::Step};
-    track->keys = &constants[track];
-    track->numKeys = 1;
-}
-
 static std::vector<float> readTexels(RenderTarget* target) {
     std::vector<float> texels((size_t)target->width * target->height * 4);
     vornPushTarget(target);
@@ -201,10 +193,10 @@ protected:
         loadShaders();
         shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
         registerTracks("tests/fixtures/no-such-folder/sync");
-        set(trackCamDist, 30);
-        set(trackCamYpos, 6);
-        set(trackCamFov, 60);
-        set(trackPdeformFrq, 0.25f);
+        testSetTrack(trackCamDist, 30);
+        testSetTrack(trackCamYpos, 6);
+        testSetTrack(trackCamFov, 60);
+        testSetTrack(trackPdeformFrq, 0.25f);
     }
     // One frame into the main target; returns its pixels.
     std::vector<unsigned char> frame(float pattern) {
@@ -220,8 +212,8 @@ protected:
 
 TEST_F(ModelParticlesFrame, TheCloudIsDrawnOverTheSkyAndMovesWithTheTracks) {
     ASSERT_GT(modelParticlesCloud.count, 1000);
-    set(trackPdeformPow, 0);
-    set(trackPdeformRet, 1);
+    testSetTrack(trackPdeformPow, 0);
+    testSetTrack(trackPdeformRet, 1);
     std::vector<unsigned char> first = frame(12.0f);
     long lo = 255 * 3, hi = 0;
     for (int i = 0; i < W * H; i++) {
@@ -245,8 +237,8 @@ TEST_F(ModelParticlesFrame, TheCloudIsDrawnOverTheSkyAndMovesWithTheTracks) {
     EXPECT_GT(near, 400) << "sprites in the middle of the particle target";
 
     // Deforming moves the sprites: a later frame differs.
-    set(trackPdeformPow, 2);
-    set(trackPdeformRet, 0);
+    testSetTrack(trackPdeformPow, 2);
+    testSetTrack(trackPdeformRet, 0);
     frame(12.5f);
     std::vector<unsigned char> moved = frame(13.0f);
     long changed = 0;
@@ -255,8 +247,8 @@ TEST_F(ModelParticlesFrame, TheCloudIsDrawnOverTheSkyAndMovesWithTheTracks) {
 }
 
 TEST_F(ModelParticlesFrame, FullReturnKeepsTheModelShape) {
-    set(trackPdeformPow, 8);
-    set(trackPdeformRet, 1);
+    testSetTrack(trackPdeformPow, 8);
+    testSetTrack(trackPdeformRet, 1);
     frame(14.0f);
     frame(14.2f);
     std::vector<float> home = readTexels(modelParticlesState.homeTarget);

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "app/lifecycle.h"
@@ -193,14 +192,6 @@ TEST(Density, FitPutsTheLargestAxisInTheMiddleEightyPercent) {
 
 const int W = 160, H = 90;
 
-std::map<SyncTrack*, TrackKey> constants;
-void set(SyncTrack* track, float value) {
-    TrackKey& key = constants[track];
-    key = TrackKey{0, value, KeyType::Step};
-    track->keys = &key;
-    track->numKeys = 1;
-}
-
 class MorphGL : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -220,14 +211,14 @@ protected:
         musicPlay();
     }
     void SetUp() override {
-        for (int i = 0; i < SYNC_TRACK_COUNT; i++) set(*syncTrackHandle(i), 0);
-        set(trackCamDist, 4);
-        set(trackCamYpos, 1);
-        set(trackCamFov, 60);
-        set(trackTgtY, 1);
-        set(trackOmorfDistance, 1.2f);
-        set(trackOmorfAccuracy, 1);
-        set(trackOmorfMorph, 0.5f);
+        for (int i = 0; i < SYNC_TRACK_COUNT; i++) testSetTrack(*syncTrackHandle(i), 0);
+        testSetTrack(trackCamDist, 4);
+        testSetTrack(trackCamYpos, 1);
+        testSetTrack(trackCamFov, 60);
+        testSetTrack(trackTgtY, 1);
+        testSetTrack(trackOmorfDistance, 1.2f);
+        testSetTrack(trackOmorfAccuracy, 1);
+        testSetTrack(trackOmorfMorph, 0.5f);
     }
     // One frame into the main target, read back as RGB.
     std::vector<unsigned char> frame(float t) {
@@ -261,8 +252,8 @@ TEST_F(MorphGL, VolumeHoldsTheFirstHeadInRedAndTheSecondInGreen) {
 }
 
 TEST_F(MorphGL, PairFramesShowTheHeadsOverTheSkyAndMoveWithTime) {
-    set(trackOmorfDistort, 1);
-    set(trackOmorfDistort2, 1);
+    testSetTrack(trackOmorfDistort, 1);
+    testSetTrack(trackOmorfDistort2, 1);
     std::vector<unsigned char> a = frame(1.0f), b = frame(1.3f);
     int distinct = 0, changed = 0, bright = 0;
     for (size_t i = 0; i < a.size(); i += 3) {
@@ -278,26 +269,26 @@ TEST_F(MorphGL, PairFramesShowTheHeadsOverTheSkyAndMoveWithTime) {
     // The pair stands at -d and +d; with distance 0 both boxes are at the origin.
     EXPECT_FLOAT_EQ(morph.pairPositions[0], 1.2f);
     EXPECT_FLOAT_EQ(morph.pairPositions[3], -1.2f);
-    set(trackOmorfDistance, 0);
+    testSetTrack(trackOmorfDistance, 0);
     frame(1.0f);
     for (int k = 0; k < 6; k++) EXPECT_EQ(morph.pairPositions[k], 0.0f) << k;
 }
 
 TEST_F(MorphGL, LatticeReplacesThePairAboveNinePointFive) {
-    set(trackCamDist, 30);
-    set(trackCamYpos, 8);
-    set(trackTgtY, 0);
+    testSetTrack(trackCamDist, 30);
+    testSetTrack(trackCamYpos, 8);
+    testSetTrack(trackTgtY, 0);
     auto covered = [](const std::vector<unsigned char>& with, const std::vector<unsigned char>& without) {
         int n = 0;
         for (size_t i = 0; i < with.size(); i += 3)
             n += abs(with[i] - without[i]) + abs(with[i + 1] - without[i + 1]) + abs(with[i + 2] - without[i + 2]) > 30;
         return n;
     };
-    set(trackOmorfAccuracy, 0.25f);
-    set(trackGrtzFade[0], 9.5f);
+    testSetTrack(trackOmorfAccuracy, 0.25f);
+    testSetTrack(trackGrtzFade[0], 9.5f);
     EXPECT_EQ(morphLatticeMode(), 0);
     std::vector<unsigned char> pair = frame(2.0f);
-    set(trackGrtzFade[0], 9.51f);
+    testSetTrack(trackGrtzFade[0], 9.51f);
     EXPECT_EQ(morphLatticeMode(), 1);
     std::vector<unsigned char> lattice = frame(2.0f);
     // Seen from 30 units the 18-unit lattice covers far more of the picture than two boxes.

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <vector>
 
 #include "app/extensions.h"
@@ -114,13 +113,6 @@ TEST(NoiseCloud, PointsFillABallDenserTowardsTheCentre) {
 
 static const int W = 160, H = 90;
 
-static std::map<SyncTrack*, TrackKey> constants;
-static void set(SyncTrack* track, float value) {
-    constants[track] = TrackKey{0, value, KeyType::Step};
-    track->keys = &constants[track];
-    track->numKeys = 1;
-}
-
 static std::vector<float> readTexels(RenderTarget* target) {
     std::vector<float> texels((size_t)target->width * target->height * 4);
     vornPushTarget(target);
@@ -146,10 +138,10 @@ protected:
         loadShaders();
         shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
         registerTracks("tests/fixtures/no-such-folder/sync");
-        set(trackCamDist, 2000);
-        set(trackCamYpos, 300);
-        set(trackCamFov, 55);
-        set(trackPdeformFrq, 0.01f);
+        testSetTrack(trackCamDist, 2000);
+        testSetTrack(trackCamYpos, 300);
+        testSetTrack(trackCamFov, 55);
+        testSetTrack(trackPdeformFrq, 0.01f);
     }
     std::vector<unsigned char> frame(float pattern) {
         vornPushTarget(shared.mainTarget);
@@ -174,8 +166,8 @@ TEST_F(NoiseParticlesFrame, AMillionPointsDrawnAndMoved) {
         ASSERT_EQ(home[4 * i + 3], 1.0f);
     }
 
-    set(trackPdeformPow, 0);
-    set(trackPdeformRet, 1);
+    testSetTrack(trackPdeformPow, 0);
+    testSetTrack(trackPdeformRet, 1);
     std::vector<unsigned char> first = frame(48.0f);
     long lo = 255 * 3, hi = 0, centre = 0, corner = 0;
     for (int y = 0; y < H; y++)
@@ -197,8 +189,8 @@ TEST_F(NoiseParticlesFrame, AMillionPointsDrawnAndMoved) {
         for (int k = 0; k < 3; k++) ASSERT_NEAR(now[4 * i + k], home[4 * i + k], 1e-3) << i;
 
     // Deforming without a pull home moves them, and the picture follows.
-    set(trackPdeformPow, 40);
-    set(trackPdeformRet, 0);
+    testSetTrack(trackPdeformPow, 40);
+    testSetTrack(trackPdeformRet, 0);
     frame(48.5f);
     std::vector<unsigned char> moved = frame(49.0f);
     now = readTexels(noiseParticlesState.currentTarget);

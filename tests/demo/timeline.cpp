@@ -2,7 +2,6 @@
 // grading, strobe, text overlay, vignette, glow composition, letterbox and the end row.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
 #include "app/lifecycle.h"
@@ -16,15 +15,6 @@
 #include "tests/support/gl_context.h"
 
 static const int W = 128, H = 72;
-
-// Every track starts empty (the base names no files) and gets a constant where a test sets one.
-static std::map<SyncTrack*, TrackKey> constants;
-static void set(SyncTrack* track, float value) {
-    TrackKey& key = constants[track];
-    key = TrackKey{0, value, KeyType::Step};
-    track->keys = &key;
-    track->numKeys = 1;
-}
 
 static int effectCalls = 0;
 static float effectPattern = -1;
@@ -48,8 +38,8 @@ protected:
         effects.frames[2] = testEffect;
     }
     void SetUp() override {
-        for (int i = 0; i < SYNC_TRACK_COUNT; i++) set(*syncTrackHandle(i), 0);
-        set(trackEffectBr, 1);
+        for (int i = 0; i < SYNC_TRACK_COUNT; i++) testSetTrack(*syncTrackHandle(i), 0);
+        testSetTrack(trackEffectBr, 1);
         quitRequested = 0;
         effectCalls = 0;
         audioSetVirtualTime(10.0);
@@ -63,46 +53,46 @@ protected:
 
 TEST_F(Timeline, NoEffectGivesABlackFrame) {
     for (float fx : {0.0f, 0.5f, -1.0f, 8.0f}) {
-        set(trackFxnum, fx);
+        testSetTrack(trackFxnum, fx);
         Pixel p = frameAt(W / 2, H / 2);
         EXPECT_EQ(p.r + p.g + p.b, 0) << "fxnum " << fx;
     }
     EXPECT_EQ(effectCalls, 0);
-    set(trackFxnum, 2.999f);
+    testSetTrack(trackFxnum, 2.999f);
     frameAt(W / 2, H / 2);
     EXPECT_EQ(effectCalls, 1);
     EXPECT_NEAR(effectPattern, 10.0 * 23.2 / 64, 0.01);
 }
 
 TEST_F(Timeline, StrobeSaturatesBeforeTheVignette) {
-    set(trackStrobe, 1);
+    testSetTrack(trackStrobe, 1);
     Pixel centre = frameAt(W / 2, H / 2);
     Pixel corner = testReadPixel(0, 0);
     EXPECT_GE(centre.r, 250);
     EXPECT_LT(corner.r, centre.r - 40);  // the vignette darkens the corners of the white frame
-    set(trackEffectBr, 0.5f);
+    testSetTrack(trackEffectBr, 0.5f);
     EXPECT_NEAR(frameAt(W / 2, H / 2).r, 128, 6);
 }
 
 TEST_F(Timeline, GlowAloneShowsOnlyTheBlurredLevels) {
-    set(trackStrobe, 1);
-    set(trackEffectBr, 0);
+    testSetTrack(trackStrobe, 1);
+    testSetTrack(trackEffectBr, 0);
     EXPECT_EQ(frameAt(W / 2, H / 2).r, 0);
-    set(trackGlowBr, 0.1f);
+    testSetTrack(trackGlowBr, 0.1f);
     Pixel glow = frameAt(W / 2, H / 2);
     EXPECT_GT(glow.r, 40);   // four blurred levels, each about white, scaled by 0.1
     EXPECT_LT(glow.r, 110);
 }
 
 TEST_F(Timeline, TextOverlayFollowsBlendAndAlpha) {
-    set(trackTextBr, 1);
-    set(trackTextAlpha, 5);
-    set(trackTextBlend, 0);
+    testSetTrack(trackTextBr, 1);
+    testSetTrack(trackTextAlpha, 5);
+    testSetTrack(trackTextBlend, 0);
     timelineFrame();
     long hidden = 0, shown = 0;
     for (int y = 0; y < H; y += 4)
         for (int x = 0; x < W; x += 4) hidden += testReadPixel(x, y).r;
-    set(trackTextBlend, 2);
+    testSetTrack(trackTextBlend, 2);
     timelineFrame();
     for (int y = 0; y < H; y += 4)
         for (int x = 0; x < W; x += 4) shown += testReadPixel(x, y).r;
@@ -111,7 +101,7 @@ TEST_F(Timeline, TextOverlayFollowsBlendAndAlpha) {
 }
 
 TEST_F(Timeline, FourThreeDisplayKeepsTheBandsBlack) {
-    set(trackStrobe, 1);
+    testSetTrack(trackStrobe, 1);
     DisplaySettings saved = displaySettings;
     vornSetAspect(&displaySettings, 0);
     Viewport band = vornLetterbox(W, H, displaySettings.aspectScale);

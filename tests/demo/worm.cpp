@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -18,15 +17,6 @@
 
 static const int W = 160, H = 90;
 static const double LOOP_PATTERNS = 75.0 / (8 * VORN_PI);  // patterns for one trip through the loop
-
-// Every track starts empty (the base names no files); tests give some a constant value.
-static std::map<SyncTrack*, TrackKey> constants;
-static void set(SyncTrack* track, float value) {
-    TrackKey& key = constants[track];
-    key = TrackKey{0, value, KeyType::Step};
-    track->keys = &key;
-    track->numKeys = 1;
-}
 
 struct Snapshot {
     std::vector<float> positions, sizes, colors, attribA, attribB;
@@ -48,13 +38,13 @@ protected:
         wormInit();
     }
     void SetUp() override {
-        for (int i = 0; i < SYNC_TRACK_COUNT; i++) set(*syncTrackHandle(i), 0);
-        set(trackWormRadius, 1);
+        for (int i = 0; i < SYNC_TRACK_COUNT; i++) testSetTrack(*syncTrackHandle(i), 0);
+        testSetTrack(trackWormRadius, 1);
     }
 };
 
 TEST_F(Worm, SegmentsSpreadAlongTheLoopAndTaperAtTheEntry) {
-    set(trackWormRadius, 0);
+    testSetTrack(trackWormRadius, 0);
     Snapshot s = update(0);
     for (int i = 0; i < WORM_SEGMENTS; i++) {
         EXPECT_NEAR(s.positions[3 * i], 0.3 * i - 37.5, 1e-4) << i;
@@ -78,7 +68,7 @@ TEST_F(Worm, CurveStartsOnTheZAxisAndScalesWithRadius) {
     // Segment 0 at t = 0 has k = 0: both angles vanish, so it sits at (x, 0, R).
     EXPECT_NEAR(one.positions[1], 0, 1e-6);
     EXPECT_NEAR(one.positions[2], 5.25, 1e-5);
-    set(trackWormRadius, 2);
+    testSetTrack(trackWormRadius, 2);
     Snapshot two = update(0);
     for (int i = 0; i < 3 * WORM_SEGMENTS; i++)
         if (i % 3) {
@@ -92,7 +82,7 @@ TEST_F(Worm, CurveStartsOnTheZAxisAndScalesWithRadius) {
 }
 
 TEST_F(Worm, EvenAndOddSegmentsFollowTwoCurves) {
-    set(trackWormRadius, 2);
+    testSetTrack(trackWormRadius, 2);
     Snapshot s = update(0.4f);
     // Within one strand neighbours (i, i + 2) are close; across strands (i, i + 1) they drift apart.
     double sameStrand = 0, otherStrand = 0;
@@ -109,7 +99,7 @@ TEST_F(Worm, EvenAndOddSegmentsFollowTwoCurves) {
 }
 
 TEST_F(Worm, SegmentsTravelThenReenterOnTheNextStretch) {
-    set(trackWormAddtime, 0.3f);
+    testSetTrack(trackWormAddtime, 0.3f);
     for (float t : {0.0f, 0.7f, 5.0f, 33.3f, 69.9f}) {
         Snapshot s = update(t);
         for (int i = 0; i < WORM_SEGMENTS; i++) {
@@ -145,11 +135,11 @@ TEST_F(Worm, SegmentsTravelThenReenterOnTheNextStretch) {
 }
 
 TEST_F(Worm, AddtimeBendsTheCurvesPeriodically) {
-    set(trackWormAddtime, 0);
+    testSetTrack(trackWormAddtime, 0);
     Snapshot base = update(2.0f);
-    set(trackWormAddtime, 2);  // sin(2 pi) = 0: the same bend
+    testSetTrack(trackWormAddtime, 2);  // sin(2 pi) = 0: the same bend
     Snapshot same = update(2.0f);
-    set(trackWormAddtime, 0.5f);
+    testSetTrack(trackWormAddtime, 0.5f);
     Snapshot bent = update(2.0f);
     int differ = 0;
     for (int i = 0; i < 3 * WORM_SEGMENTS; i++) {
@@ -164,8 +154,8 @@ TEST_F(Worm, FogAndDistortionFeedColourAndAttributes) {
         float fog, distort;
     };
     for (Case c : {Case{0, 0}, Case{0, 2}, Case{3, 0}, Case{3, 0.7f}, Case{8, 1}, Case{12, 0}}) {
-        set(trackWormFogdist, c.fog);
-        set(trackWormDistort, c.distort);
+        testSetTrack(trackWormFogdist, c.fog);
+        testSetTrack(trackWormDistort, c.distort);
         float t = 0.25f;
         Snapshot s = update(t);
         for (int i = 0; i < WORM_SEGMENTS; i++) {
@@ -181,11 +171,11 @@ TEST_F(Worm, FogAndDistortionFeedColourAndAttributes) {
     }
     // The two ends of the scale: no fog gives white segments without heat; full fog leaves
     // only the far end faintly visible.
-    set(trackWormFogdist, 0);
+    testSetTrack(trackWormFogdist, 0);
     Snapshot clear = update(0);
     EXPECT_EQ(clear.colors[4 * 100], 1);
     EXPECT_EQ(clear.attribA[3 * 100 + 1], 0);
-    set(trackWormFogdist, 8);
+    testSetTrack(trackWormFogdist, 8);
     Snapshot fogged = update(0);
     EXPECT_NEAR(fogged.colors[4 * 100], (0.3 * 100) / 300, 1e-5);
 }
@@ -203,13 +193,13 @@ protected:
     }
     void SetUp() override {
         Worm::SetUp();
-        set(trackCamRot, 0.3f);
-        set(trackCamDist, 30);
-        set(trackCamYpos, 8);
-        set(trackCamFov, 75);
-        set(trackWormRadius, 1.5f);
-        set(trackWormFogdist, 2);
-        set(trackWormDistort, 0.5f);
+        testSetTrack(trackCamRot, 0.3f);
+        testSetTrack(trackCamDist, 30);
+        testSetTrack(trackCamYpos, 8);
+        testSetTrack(trackCamFov, 75);
+        testSetTrack(trackWormRadius, 1.5f);
+        testSetTrack(trackWormFogdist, 2);
+        testSetTrack(trackWormDistort, 0.5f);
     }
     // Draws one frame into the main target and reads it back.
     std::vector<unsigned char> frame(float t) {
@@ -244,21 +234,21 @@ TEST_F(WormFrame, WormOverTheTunnelMovesWithTime) {
     EXPECT_GT(sum, (long)W * H * 3 * 40);  // a lit tunnel, not a dark frame
 
     // Fully fogged segments are transparent: what remains is the tunnel alone.
-    set(trackWormFogdist, 20);
+    testSetTrack(trackWormFogdist, 20);
     std::vector<unsigned char> tunnel = frame(60.0f);
     int worm = differing(a, tunnel);
     EXPECT_GT(worm, W * H / 100) << "the worm covers part of the picture";
     EXPECT_LT(worm, W * H * 9 / 10);
 
-    set(trackWormFogdist, 2);
+    testSetTrack(trackWormFogdist, 2);
     std::vector<unsigned char> later = frame(60.25f);
     EXPECT_GT(differing(a, later), W * H / 200) << "the worm moves between frames";
     EXPECT_EQ(differing(a, frame(60.0f)), 0) << "a frame depends only on t and the tracks";
 }
 
 TEST_F(WormFrame, TunnelSlidesWithTunneladd) {
-    set(trackWormFogdist, 20);
+    testSetTrack(trackWormFogdist, 20);
     std::vector<unsigned char> a = frame(61.0f);
-    set(trackWormTunneladd, 40);
+    testSetTrack(trackWormTunneladd, 40);
     EXPECT_GT(differing(a, frame(61.0f)), W * H / 20);
 }

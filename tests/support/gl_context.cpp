@@ -1,9 +1,11 @@
 #include "tests/support/gl_context.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "app/options.h"
 #include "engine/gl.h"
+#include "sync/data.h"
 
 void testInitGL(int width, int height) {
     static bool done = false;
@@ -45,3 +47,12 @@ bool ReportCapture::contains(const std::string& text) const {
 }
 
 std::string ReportCapture::last() const { return reports.empty() ? std::string() : reports.back().text; }
+
+static std::map<SyncTrack*, TrackKey> constantKeys;
+
+void testSetTrack(SyncTrack* track, float value) {
+    TrackKey& key = constantKeys[track];
+    key = TrackKey{0, value, KeyType::Step};
+    track->keys = &key;
+    track->numKeys = 1;
+}

@@ -30,3 +30,7 @@ struct ReportCapture {
     bool contains(const std::string& text) const;
     std::string last() const;
 };
+
+struct SyncTrack;
+// Gives a track one constant key: it reads value at every row until changed again.
+void testSetTrack(SyncTrack* track, float value);
