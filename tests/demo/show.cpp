@@ -1,0 +1,110 @@
+// The whole show end to end: captured from its first to its last row at a tiny size, every
+// effect's stretch must show pictures (not black, not one colour) that change with time.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "show/registry.h"
+#include "sync/data.h"
+#include "sync/track.h"
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+static uint32_t be32(const unsigned char* p) { return (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// Reads the PNG files the capture writes: 8-bit RGBA, filter 0 on every row.
+static bool readFrame(const std::string& path, Frame* frame) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    std::string file = s.str();
+    const unsigned char* p = (const unsigned char*)file.data();
+    if (file.size() < 8) return false;
+    std::vector<unsigned char> packed;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        uint32_t length = be32(p + at);
+        std::string type(file, at + 4, 4);
+        if (type == "IHDR") frame->width = (int)be32(p + at + 8), frame->height = (int)be32(p + at + 12);
+        if (type == "IDAT") packed.insert(packed.end(), p + at + 8, p + at + 8 + length);
+        at += 12 + length;
+    }
+    size_t stride = (size_t)frame->width * 4;
+    std::vector<unsigned char> raw((stride + 1) * frame->height);
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, packed.data(), packed.size()) != Z_OK) return false;
+    frame->rgba.clear();
+    for (int y = 0; y < frame->height; y++)
+        frame->rgba.insert(frame->rgba.end(), raw.begin() + (stride + 1) * y + 1, raw.begin() + (stride + 1) * (y + 1));
+    return true;
+}
+
+static double meanBrightness(const Frame& f) {
+    double sum = 0;
+    for (size_t i = 0; i < f.rgba.size(); i += 4) sum += f.rgba[i] + f.rgba[i + 1] + f.rgba[i + 2];
+    return sum / (f.rgba.size() / 4) / 3;
+}
+
+static size_t colours(const Frame& f) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < f.rgba.size(); i += 4)
+        seen.insert((uint32_t)f.rgba[i] << 16 | f.rgba[i + 1] << 8 | f.rgba[i + 2]);
+    return seen.size();
+}
+
+static double difference(const Frame& a, const Frame& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size(); i++) sum += std::fabs((double)a.rgba[i] - b.rgba[i]);
+    return sum / a.rgba.size();
+}
+
+TEST(Show, EveryEffectShowsChangingPicturesFromStartToEnd) {
+    const int fps = 1;
+    std::string dir = testing::TempDir() + "vorn-whole-show";
+    std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + VORN_EXECUTABLE + " --frames " + dir +
+                          " --size 96x54 --fps " + std::to_string(fps) + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+    // Which effect each frame shows, from the committed "fxnum" track.
+    SyncDevice* device = syncCreateDevice("data/sync");
+    SyncTrack* fxnum = syncGetTrack(device, "fxnum");
+    std::vector<Frame> byEffect[8];
+    int frames = 0;
+    for (;; frames++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame%06d.png", frames);
+        Frame frame;
+        if (!readFrame(dir + name, &frame)) break;
+        double row = (double)frames / fps * 23.2 + 0.001;
+        int fx = (int)std::floor(syncTrackValue(fxnum, row));
+        if (fx >= 1 && fx <= 7) byEffect[fx].push_back(frame);
+    }
+    EXPECT_EQ(frames, (int)std::ceil(5120 / 23.2 * fps));  // the run ends at pattern 80
+
+    for (int fx = 1; fx <= 7; fx++) {
+        const std::vector<Frame>& shots = byEffect[fx];
+        ASSERT_GE(shots.size(), 3u) << "effect " << fx;
+        int lit = 0, varied = 0;
+        double change = 0;
+        for (size_t i = 0; i < shots.size(); i++) {
+            lit += meanBrightness(shots[i]) > 6;
+            varied += colours(shots[i]) > 40;
+            if (i > 0) change = std::max(change, difference(shots[i], shots[i - 1]));
+        }
+        EXPECT_GE(lit * 2, (int)shots.size()) << "effect " << fx << ": most frames should not be black";
+        EXPECT_GE(varied * 2, (int)shots.size()) << "effect " << fx << ": most frames should not be flat";
+        EXPECT_GT(change, 2.0) << "effect " << fx << ": the picture should change with time";
+    }
+}
