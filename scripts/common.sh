@@ -19,8 +19,9 @@ vorn_install() {
 }
 
 # Configures and builds into ${VORN_BUILD_DIR:-build}; extra arguments go to cmake.
+# VORN_TARGET names one target to build instead of everything.
 vorn_build() {
     local dir="${VORN_BUILD_DIR:-build}"
     cmake -S . -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "$(nproc)" ${VORN_TARGET:+--target "$VORN_TARGET"}
 }
