@@ -14,6 +14,7 @@
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/registry.h"
+#include "tests/support/effect_scene.h"
 #include "tests/support/gl_context.h"
 
 // A mesh record over caller arrays; scattering reads only indices, positions, normals and centre.
@@ -180,34 +181,15 @@ class ModelParticlesFrame : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         testInitGL(W, H);
-        vornCheckPointSprite();
-        vornInitVBO();
-        vornCheckFloatTextures();
+        testParticleChecks();
         modelParticlesLoad(writeModel());
-        shared.occlusionTarget = vornCreateTargetFormat(640, 480, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE);
-        shared.particleTarget =
-            vornCreateTargetPair(640, 480, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0x8818, GL_LUMINANCE, GL_FLOAT);
-        shared.mainTarget = vornCreateTarget(W, H, 0);
-        shared.noiseTexture = vornNoiseTexture(256, 256, 0);
-        shared.sphereMesh = vornCreateSphere(32, 32, VORN_MESH_TANGENTS);
-        loadShaders();
-        shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
-        registerTracks("tests/fixtures/no-such-folder/sync");
+        testParticleScene(W, H);
         testSetTrack(trackCamDist, 30);
         testSetTrack(trackCamYpos, 6);
         testSetTrack(trackCamFov, 60);
         testSetTrack(trackPdeformFrq, 0.25f);
     }
-    // One frame into the main target; returns its pixels.
-    std::vector<unsigned char> frame(float pattern) {
-        vornPushTarget(shared.mainTarget);
-        modelParticlesRender(pattern);
-        std::vector<unsigned char> pixels(W * H * 4);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(targetDepth, 1);
-        vornPopTarget();
-        return pixels;
-    }
+    std::vector<unsigned char> frame(float pattern) { return testRenderFrame(modelParticlesRender, pattern); }
 };
 
 TEST_F(ModelParticlesFrame, TheCloudIsDrawnOverTheSkyAndMovesWithTheTracks) {

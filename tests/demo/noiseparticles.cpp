@@ -13,6 +13,7 @@
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/registry.h"
+#include "tests/support/effect_scene.h"
 #include "tests/support/gl_context.h"
 
 static uint32_t advanced(uint32_t s, long n) {
@@ -125,33 +126,15 @@ class NoiseParticlesFrame : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         testInitGL(W, H);
-        vornCheckPointSprite();
-        vornInitVBO();
-        vornCheckFloatTextures();
+        testParticleChecks();
         noiseParticlesInit();
-        shared.occlusionTarget = vornCreateTargetFormat(640, 480, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE);
-        shared.particleTarget =
-            vornCreateTargetPair(640, 480, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 0x8818, GL_LUMINANCE, GL_FLOAT);
-        shared.mainTarget = vornCreateTarget(W, H, 0);
-        shared.noiseTexture = vornNoiseTexture(256, 256, 0);
-        shared.sphereMesh = vornCreateSphere(32, 32, VORN_MESH_TANGENTS);
-        loadShaders();
-        shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
-        registerTracks("tests/fixtures/no-such-folder/sync");
+        testParticleScene(W, H);
         testSetTrack(trackCamDist, 2000);
         testSetTrack(trackCamYpos, 300);
         testSetTrack(trackCamFov, 55);
         testSetTrack(trackPdeformFrq, 0.01f);
     }
-    std::vector<unsigned char> frame(float pattern) {
-        vornPushTarget(shared.mainTarget);
-        noiseParticlesRender(pattern);
-        std::vector<unsigned char> pixels(W * H * 4);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(targetDepth, 1);
-        vornPopTarget();
-        return pixels;
-    }
+    std::vector<unsigned char> frame(float pattern) { return testRenderFrame(noiseParticlesRender, pattern); }
 };
 
 TEST_F(NoiseParticlesFrame, AMillionPointsDrawnAndMoved) {
