@@ -1,45 +1,18 @@
 #include "app/extensions.h"
 
-#include <cstring>
-
-#include "app/report.h"
 #include "app/window.h"
+#include "base/report.h"
+#include "engine/capabilities.h"
 #include "engine/gl.h"
 #include "engine/state.h"
-#include "engine/target.h"
 #include "platform/platform.h"
-
-#ifndef GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS_ARB
-#define GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS_ARB 0x8B4C
-#endif
-
-int vornHasExtension(const char* name) {
-    if (!name) return 0;
-    const char* s = (const char*)glGetString(GL_EXTENSIONS);
-    if (!s || !*s) return 0;
-    size_t length = strlen(name);
-    while (*s) {
-        const char* end = strchr(s, ' ');
-        size_t tokenLength = end ? (size_t)(end - s) : strlen(s);
-        if (tokenLength == length && memcmp(s, name, length) == 0) return 1;
-        if (!end) break;
-        s = end + 1;
-    }
-    return 0;
-}
-
-static int getInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 void vornInitExtensions() {
     if (!vornHasExtension("GL_ARB_multitexture"))
         vornFatal("Your display adapter does not support the required extension GL_ARB_multitexture!");
     if (!vornHasExtension("GL_ARB_texture_env_combine"))
         vornFatal("Your display adapter does not support the required extension  GL_ARB_texture_env_combine!");
-    int units = getInteger(GL_MAX_TEXTURE_UNITS_ARB);
+    int units = vornGetInteger(GL_MAX_TEXTURE_UNITS_ARB);
     if (units < 4) vornFatalf("Your display adapter has only %i multitexturing units, and %i is needed", units, 4);
     VORN_FETCH(glMultiTexCoord2fARB);
     VORN_FETCH(glActiveTextureARB);
@@ -69,46 +42,3 @@ void vornInitExtensions() {
         vornFatal(antialias ? "Multisample init failed!" : "window init failed");
 }
 
-void vornInitFBO() {
-    if (!vornHasExtension("GL_EXT_framebuffer_object")) vornFatal("GL_EXT_framebuffer_object not supported, KTHXBYE!");
-    VORN_FETCH(glBindRenderbufferEXT);
-    VORN_FETCH(glGenRenderbuffersEXT);
-    VORN_FETCH(glRenderbufferStorageEXT);
-    VORN_FETCH(glBindFramebufferEXT);
-    VORN_FETCH(glGenFramebuffersEXT);
-    VORN_FETCH(glCheckFramebufferStatusEXT);
-    VORN_FETCH(glFramebufferTexture2DEXT);
-    VORN_FETCH(glFramebufferRenderbufferEXT);
-    VORN_FETCH(glGenerateMipmapEXT);
-    if (!glGenRenderbuffersEXT) vornFatal("Error procaddessing something related to FBO");
-    if (!vornHasExtension("GL_ARB_draw_buffers")) vornFatal("GL_ARB_draw_buffers not supported, go fuck yourself");
-    VORN_FETCH(glDrawBuffersARB);
-    vornInitScreenTarget();
-}
-
-void vornCheckAlpha() {
-    if (getInteger(GL_ALPHA_BITS) == 0)
-        vornFatal("Failed to initialize 32bpp mode (framebuffer alpha channel is required)");
-}
-
-void vornCheckPointSprite() {
-    if (!vornHasExtension("GL_ARB_point_sprite"))
-        vornFatal("Your GFX card must be from the 90s or made by Intel, since ARB_point_sprite is not supported");
-}
-
-void vornInitVBO() {
-    if (!vornHasExtension("GL_ARB_vertex_buffer_object")) vornFatal("VBO not supported, go fuck yourself");
-    VORN_FETCH(glGenBuffersARB);
-    VORN_FETCH(glBindBufferARB);
-    VORN_FETCH(glBufferDataARB);
-    VORN_FETCH(glDeleteBuffersARB);
-    if (!glGenBuffersARB || !glBindBufferARB || !glBufferDataARB || !glDeleteBuffersARB)
-        vornFatal("error getting VBO procaddresses");
-}
-
-void vornCheckFloatTextures() {
-    if (!vornHasExtension("GL_ARB_texture_float"))
-        vornFatal("Seems your gpu is not supporting GL_ARB_texture_float, piss off");
-    if (getInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS_ARB) < 1)
-        vornFatal("Your POS card does not support vertex texture fetch, go to hell!");
-}

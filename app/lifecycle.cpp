@@ -9,7 +9,6 @@
 #include "show/music.h"
 #include "show/registry.h"
 
-int quitRequested = 0;
 int loadingDone = 0;
 int appStartRow = 0;
 int appStartPauseMs = 2000;

@@ -2,7 +2,8 @@
 // queue is empty, and shutdown.
 #pragma once
 
-extern int quitRequested;  // any non-zero value ends the main loop
+#include "base/run.h"  // quitRequested
+
 extern int loadingDone;    // set after the start-up pause; loading steps then draw nothing
 extern int appStartRow;    // row the music starts from (0: the beginning)
 extern int appStartPauseMs;  // the black pause between loading and the music (2000 ms)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
+#include "base/report.h"
 #include "platform/platform.h"
 
 RunOptions vornDefaultOptions() {
@@ -182,9 +182,8 @@ static int offscreenSettings(DisplaySettings* s) {
 }
 
 void vornUseOffscreen(int width, int height, int antialias) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platformRenderOffscreen(width, height);
     platformInit();
-    platformSetOffscreenMode(width, height);
     offscreenAntialias = antialias;
     offscreenAspect = vornNearestAspect(width, height);
     vornSettingsSource = offscreenSettings;

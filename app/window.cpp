@@ -4,15 +4,17 @@
 
 #include "app/extensions.h"
 #include "app/lifecycle.h"
-#include "app/report.h"
+#include "base/report.h"
+#include "engine/capabilities.h"
+#include "engine/gl.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "engine/target.h"
 #include "engine/texture.h"
 
 DisplaySettings displaySettings = {1024, 768, 1, 0, 0, 4.0f / 3.0f, 0.75f};
-LastMessage lastMessage = {0, 0, 0};
 int replacingWindow = 0;
+int loadingSteps = 0;
 VornSettingsSource vornSettingsSource = nullptr;
 int vornVsync = 1;
 
@@ -30,18 +32,19 @@ void vornSetAspect(DisplaySettings* settings, int choice) {
     settings->aspectScale = (float)(settings->aspect / 1.7777777777777777);
 }
 
-Viewport vornLetterbox(int width, int height, float aspectScale) {
-    Viewport v;
-    v.x = 0;
-    v.width = width;
-    v.height = (int)(height * aspectScale);
-    v.y = (int)((1.0f - aspectScale) * height * 0.5f);
-    return v;
+void vornPublishScreen() {
+    vornScreen.width = displaySettings.width;
+    vornScreen.height = displaySettings.height;
+    vornScreen.aspect = displaySettings.aspect;
+    vornScreen.aspectScale = displaySettings.aspectScale;
+    vornScreen.antialias = displaySettings.antialias;
 }
 
 PlatformWindow* vornWindow() { return finalWindow ? finalWindow : firstWindow; }
 
 void vornInit() {
+    vornFatalCleanup = vornCloseWindow;
+    vornLoadingScreen = vornDrawLoadingStep;
     displaySettings.fullscreen = 1;
     displaySettings.width = 1024;
     displaySettings.height = 768;
@@ -82,6 +85,7 @@ PlatformWindow* vornOpenWindow(int fullscreen, int depthBits, const char* title,
     displaySettings.width = mode.width;
     displaySettings.height = mode.height;
     modeBitsPerPixel = mode.bitsPerPixel;
+    vornPublishScreen();
     if (fullscreen && platformChangeDisplayMode(&mode) != DISP_CHANGE_SUCCESSFUL) return nullptr;
     firstWindow = openWindow("VORN", fullscreen, depthBits, title, x, y, windowProc, 0, 0, nullptr);
     if (!firstWindow) return nullptr;
@@ -111,6 +115,7 @@ int vornReopenWindow(int fullscreen, int depthBits, const char* title, int x, in
         return 0;
     }
     platformSetSwapInterval(vornVsync);
+    vornPublishScreen();
     return 1;
 }
 
@@ -155,4 +160,31 @@ void vornCloseWindow() {
         if (result != DISP_CHANGE_SUCCESSFUL)
             vornWarningf("Error restoring display mode: %s", displayChangeName(result));
     }
+}
+
+void vornDrawLoadingStep() {
+    if (loadingDone) return;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    vornSetViewport();
+    glColor4f(1, 1, 1, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    float r = 2.0f * loadingSteps / 58.0f - 1.0f;
+    glBegin(GL_QUADS);
+    glVertex2f(-1, 0.05f);
+    glVertex2f(r, 0.05f);
+    glVertex2f(r, -0.05f);
+    glVertex2f(-1, -0.05f);
+    glEnd();
+    vornSwapBuffers();
+    loadingSteps++;
 }

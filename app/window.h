@@ -1,8 +1,11 @@
 // The display settings, the show's window and its GL context: the engine start-up
-// (vornInit), the first and final windows, the window procedure, swap and tear-down.
+// (vornInit), the first and final windows, the window procedure, swap and tear-down,
+// and the loading bar drawn on the window while the show loads.
 #pragma once
 #include <cstdint>
 
+#include "base/run.h"
+#include "engine/screen.h"
 #include "platform/platform.h"
 
 struct DisplaySettings {
@@ -16,23 +19,14 @@ struct DisplaySettings {
 };
 extern DisplaySettings displaySettings;
 
-struct LastMessage {
-    uint32_t message;
-    uint32_t wParam;
-    uint32_t lParam;
-};
-extern LastMessage lastMessage;
 extern int replacingWindow;
 
 // Aspect choices of the setup dialog: 0 = 4:3, 1 = 16:10, 2 = 16:9.
 float vornAspectValue(int choice);
 void vornSetAspect(DisplaySettings* settings, int choice);
 
-// Screen viewport when no render target is bound: the centred 16:9 band.
-struct Viewport {
-    int x, y, width, height;
-};
-Viewport vornLetterbox(int width, int height, float aspectScale);
+// Copies what the engine needs of displaySettings into vornScreen.
+void vornPublishScreen();
 
 // Fills displaySettings before the window opens (the setup dialog, or the run options).
 typedef int (*VornSettingsSource)(DisplaySettings* settings);  // returns 1 to run, 0 to exit
@@ -48,3 +42,9 @@ long vornWindowProc(PlatformWindow* window, uint32_t message, uint32_t wParam, u
 void vornSwapBuffers();
 void vornCloseWindow();
 PlatformWindow* vornWindow();  // the current window (first, then final); null when none
+
+// The loading bar: each step clears the window, draws the bar at loadingSteps/58 of the
+// band's width, swaps and counts; nothing once loadingDone (app/lifecycle.h) is set after the start-up pause.
+enum { VORN_LOADING_FULL_STEPS = 58 };
+extern int loadingSteps;
+void vornDrawLoadingStep();

@@ -13,7 +13,7 @@
 #include "app/window.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/state.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 #include "engine/boxes.h"
 #include "engine/gl.h"
 #include "engine/post.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "engine/target.h"

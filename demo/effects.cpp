@@ -9,8 +9,17 @@
 #include "demo/worm.h"
 
 EffectTable effects = {
-    modelParticlesInit, noiseParticlesInit, cubeGridInit,   wormInit,        morphInit,
-    greetingsAlloc,     fingerInit,         greetingsInit,  morphLoadTextures, wormLoadTextures,
-    {nullptr, cubeGridRender, modelParticlesRender, morphRender, greetingsRender, noiseParticlesRender, wormRender,
-     fingerRender},
+    .modelParticlesInit = modelParticlesInit,
+    .noiseParticlesInit = noiseParticlesInit,
+    .cubeGridInit = cubeGridInit,
+    .wormInit = wormInit,
+    .morphInit = morphInit,
+    .greetingsAlloc = greetingsAlloc,
+    .fingerInit = fingerInit,
+    .greetingsInit = greetingsInit,
+    .morphLoadTextures = morphLoadTextures,
+    .wormLoadTextures = wormLoadTextures,
+    // Indexed by "fxnum".
+    .frames = {nullptr, cubeGridRender, modelParticlesRender, morphRender, greetingsRender, noiseParticlesRender,
+               wormRender, fingerRender},
 };

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/window.h"
+#include "engine/screen.h"
 #include "demo/greetings.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/image.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/obj.h"
 #include "engine/post.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/camera.h"
@@ -163,6 +163,6 @@ void fingerRender(float t) {
     sprites.positionTexture = finger.sceneTarget->secondTexture;
     sprites.thirdSampler = "colortex";
     sprites.thirdTexture = finger.imageTarget->colorTexture;
-    sprites.psize = (float)displaySettings.width / 640.0f;
+    sprites.psize = (float)vornScreen.width / 640.0f;
     drawPointSprites(&sprites);
 }

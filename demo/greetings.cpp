@@ -7,7 +7,7 @@
 #include "engine/boxes.h"
 #include "engine/camera.h"
 #include "engine/jpeg.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/mesh.h"
 #include "engine/shader.h"
 #include "engine/state.h"

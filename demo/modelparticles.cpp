@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
+#include "base/report.h"
 #include "demo/particlecloud_frame.h"
 #include "demo/timeline.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/obj.h"
 #include "engine/post.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
 

@@ -7,7 +7,7 @@
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/obj.h"
 #include "engine/shader.h"
 #include "engine/state.h"

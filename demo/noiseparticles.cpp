@@ -6,9 +6,9 @@
 
 #include "demo/particlecloud_frame.h"
 #include "demo/timeline.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/post.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
 

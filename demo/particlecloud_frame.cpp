@@ -4,7 +4,7 @@
 #include "engine/camera.h"
 #include "engine/mesh.h"
 #include "engine/post.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "show/camera.h"
 #include "show/music.h"
 #include "show/registry.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/state.h"
 #include "platform/platform.h"
 

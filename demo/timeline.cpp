@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "app/extensions.h"
-#include "app/lifecycle.h"
-#include "app/window.h"
+#include "base/run.h"
 #include "demo/effects.h"
+#include "engine/capabilities.h"
 #include "engine/image.h"
 #include "engine/post.h"
+#include "engine/screen.h"
 #include "engine/shader.h"
 #include "engine/state.h"
+#include "show/grading.h"
 #include "show/music.h"
 #include "show/registry.h"
 #include "sync/track.h"
@@ -33,7 +34,7 @@ void timelineLoad() {
     run(effects.modelParticlesInit);
     run(effects.noiseParticlesInit);
 
-    int w = displaySettings.width, h = displaySettings.height;
+    int w = vornScreen.width, h = vornScreen.height;
     shared.floatTarget = vornCreateTargetFormat(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
     shared.floatSceneTarget = vornCreateTargetPair(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_LUMINANCE32F_ARB,
                                                    GL_LUMINANCE, GL_FLOAT);

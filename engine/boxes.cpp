@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/report.h"
+#include "base/report.h"
 #include "engine/gl.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/mesh.h"
 #include "engine/state.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/window.h"
+#include "engine/screen.h"
 #include "engine/gl.h"
 #include "engine/target.h"
-#include "engine/vornmath.h"
+#include "base/constants.h"
 
 Camera vornOrbitCamera(float rot, float dist) {
     Camera c = {};
@@ -28,7 +28,7 @@ void vornPerspective(float fov, float offsetX, float offsetY, float near, float 
     glLoadIdentity();
     glTranslatef(offsetX, offsetY, 0.0f);
     // aspect / aspectScale is 16/9 (up to rounding) for every physical display aspect.
-    float aspect = displaySettings.aspect / displaySettings.aspectScale;
+    float aspect = vornScreen.aspect / vornScreen.aspectScale;
     gluPerspective(fov, aspect, near, far);
     glRotatef(roll, 0.0f, 0.0f, 1.0f);
     glMatrixMode(GL_MODELVIEW);

@@ -4,9 +4,8 @@
 // so they never clash with the prototypes or exports of the system's GL library.
 #pragma once
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glu.h>
+#include "platform/platform.h"
+#include "platform/platform_gl.h"
 
 // X(name, pointer type) for every entry point fetched at start-up.
 #define VORN_GL_ENTRY_POINTS(X)                                          \
@@ -49,6 +48,9 @@
 VORN_GL_ENTRY_POINTS(VORN_DECLARE_ENTRY)
 #undef VORN_DECLARE_ENTRY
 
+// Each name of the list stands for its pointer (engine/gl.cpp checks that none is missed:
+// a name left to the system's headers would link against a function that Windows' GL
+// library does not export).
 #define glMultiTexCoord2fARB vgl_glMultiTexCoord2fARB
 #define glActiveTextureARB vgl_glActiveTextureARB
 #define glClientActiveTextureARB vgl_glClientActiveTextureARB

@@ -7,8 +7,8 @@
 
 #include <jpeglib.h>
 
-#include "app/report.h"
-#include "engine/memory.h"
+#include "base/report.h"
+#include "base/memory.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
-#include "engine/memory.h"
+#include "base/report.h"
+#include "base/memory.h"
 
 // Working state of the load in progress (reset by every vornLoadOBJ).
 static char* objData;

@@ -2,9 +2,6 @@
 
 #include "engine/shader.h"
 #include "engine/state.h"
-#include "show/music.h"
-#include "show/registry.h"
-#include "sync/track.h"
 
 // Saves the matrices, resets state and clears the destination's colour (its depth stays).
 static void beginPass() {
@@ -22,15 +19,6 @@ static void endPass() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-}
-
-void postPass(const RenderTarget* source) {
-    float chroma = syncTrackValue(trackPostChroma, musicRow(musicStream));
-    float hue = syncTrackValue(trackPostHue, musicRow(musicStream));
-    float saturation = syncTrackValue(trackPostSatur, musicRow(musicStream));
-    float light = syncTrackValue(trackPostLight, musicRow(musicStream));
-    float contrast = syncTrackValue(trackPostContr, musicRow(musicStream));
-    postPassGrade(source, chroma, hue, saturation, light, contrast);
 }
 
 void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,

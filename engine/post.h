@@ -6,10 +6,8 @@
 #include "engine/target.h"
 #include "engine/texture.h"
 
-// Grades the source by the tracks "post chroma", "post hue", "post satur", "post light" and
-// "post contr", each read at a fresh music row.
-void postPass(const RenderTarget* source);
-// The same with the controls given; 0 for all five leaves the colours as they are.
+// Colour grading of the source with the controls given; 0 for all five leaves the colours
+// as they are (the show's grading reads them from tracks: show/grading.h).
 void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                    float contrast);
 void downsamplePass(const RenderTarget* source);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/report.h"
-#include "engine/memory.h"
+#include "base/report.h"
+#include "base/memory.h"
 #include "engine/state.h"
 #include "platform/platform.h"
 

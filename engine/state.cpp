@@ -1,7 +1,7 @@
 #include "engine/state.h"
 
-#include "app/report.h"
-#include "app/window.h"
+#include "base/report.h"
+#include "engine/screen.h"
 #include "engine/gl.h"
 #include "engine/target.h"
 #include "engine/texture.h"
@@ -47,7 +47,7 @@ void vornResetState(const Color* clear) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
     if (hasCubeMap) glDisable(GL_TEXTURE_CUBE_MAP);
-    if (displaySettings.antialias == 1) glEnable(GL_MULTISAMPLE_ARB);
+    if (vornScreen.antialias == 1) glEnable(GL_MULTISAMPLE_ARB);
     if (clear) vornClear(clear);
 }
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
-#include "app/window.h"
-#include "engine/memory.h"
+#include "base/report.h"
+#include "engine/screen.h"
+#include "base/memory.h"
 #include "engine/state.h"
 
 RenderTarget screenTarget = {0, 0, 0, 0, 0, 0};
@@ -14,14 +14,14 @@ RenderTarget* targetStack[VORN_TARGET_STACK] = {&screenTarget};
 int targetDepth = 0;
 
 void vornInitScreenTarget() {
-    screenTarget = RenderTarget{0, 0, 0, 0, displaySettings.width, displaySettings.height};
+    screenTarget = RenderTarget{0, 0, 0, 0, vornScreen.width, vornScreen.height};
     targetStack[0] = &screenTarget;
     targetDepth = 0;
 }
 
 void vornSetViewport() {
     if (targetDepth == 0) {
-        Viewport v = vornLetterbox(displaySettings.width, displaySettings.height, displaySettings.aspectScale);
+        Viewport v = vornLetterbox(vornScreen.width, vornScreen.height, vornScreen.aspectScale);
         glViewport(v.x, v.y, v.width, v.height);
     } else {
         glViewport(0, 0, targetStack[targetDepth]->width, targetStack[targetDepth]->height);

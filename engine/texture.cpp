@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
+#include "base/report.h"
 #include "engine/jpeg.h"
-#include "engine/memory.h"
-#include "engine/random.h"
+#include "base/memory.h"
+#include "base/random.h"
+#include "engine/screen.h"
 #include "engine/state.h"
 
 Texture* vornWhiteTexture = nullptr;

@@ -1,10 +1,18 @@
 // The contract between the portable code and the operating system.
 // Every OS service the show uses goes through these functions; one backend
-// (platform/sdl2 or platform/win32) implements them. Message ids and key codes
-// keep the Win32 numbering so the window procedure and the main loop read the same everywhere.
+// (platform/sdl2, platform/win32 or platform/null) implements them, with the parts every
+// backend shares in platform/common.cpp. Message ids and key codes keep the Win32
+// numbering so the window procedure and the main loop read the same everywhere.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+// printf-style format checking where the compiler offers it.
+#if defined(__GNUC__) || defined(__clang__)
+#define VORN_PRINTF_FORMAT(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#define VORN_PRINTF_FORMAT(formatIndex, firstArgument)
+#endif
 
 // Message ids.
 #ifndef WM_DESTROY
@@ -75,6 +83,10 @@ enum PlatformOpenResult {
 
 enum PlatformIcon { PLATFORM_ICON_ERROR = 0, PLATFORM_ICON_WARNING = 1 };
 
+// The portable program entry (app/main.cpp), called by the backend's own entry with the
+// command line; returns the process's exit status.
+int vornMain(int argc, const char* const* argv);
+
 // Startup and shutdown of the OS layer (video subsystem, headless detection).
 int platformInit();                      // 1 ok; safe to call more than once
 int platformIsHeadless();                // 1 when no display is available (offscreen rendering)
@@ -83,8 +95,9 @@ int platformIsHeadless();                // 1 when no display is available (offs
 int platformGetDisplayMode(int index, PlatformDisplayMode* mode);
 int platformChangeDisplayMode(const PlatformDisplayMode* mode);  // DISP_CHANGE_* result
 int platformRestoreDisplayMode();                                // DISP_CHANGE_* result
-// Offscreen rendering (headless runs, captures, tests): offer width x height as display mode 0.
-void platformSetOffscreenMode(int width, int height);
+// Render offscreen from now on (captures, tests): no window is shown, whether or not a display
+// exists, and width x height is offered as display mode 0. Call before platformInit.
+void platformRenderOffscreen(int width, int height);
 
 // Window with a current GL context. Null on failure, with the reason in *result when given.
 PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenResult* result);

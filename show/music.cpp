@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/report.h"
-#include "app/window.h"
+#include "base/report.h"
+#include "base/run.h"
 #include "platform/audio/bass.h"
 #include "platform/platform.h"
 
@@ -14,7 +14,8 @@ uint32_t musicStream = 0;
 static const char* const musicFile = "data/pormek_-_tiva_lune.mp3";
 
 void musicOpen() {
-    if (!BASS_Init(-1, 44100, 0, vornWindow(), nullptr)) vornFatal("failed to init bass");
+    // The audio device needs no window.
+    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) vornFatal("failed to init bass");
     musicStream = BASS_StreamCreateFile(FALSE, musicFile, 0, 0, BASS_STREAM_PRESCAN);
     if (!musicStream) vornFatal("error opening tune");
 }

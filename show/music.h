@@ -3,8 +3,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr double ROWS_PER_SECOND = 23.2;
-constexpr double ROW_BIAS = 0.001;
+#include "base/constants.h"
 
 extern uint32_t musicStream;
 

@@ -1,67 +1,27 @@
 #include "show/registry.h"
 
-#include "app/report.h"
+#include "base/report.h"
 #include "show/music.h"
 
 SyncDevice* syncDevice = nullptr;
 
-SyncTrack* trackFxnum;
-SyncTrack* trackCamRot;
-SyncTrack* trackCamDist;
-SyncTrack* trackCamYpos;
-SyncTrack* trackCamFov;
-SyncTrack* trackCamTilt;
-SyncTrack* trackStrobe;
-SyncTrack* trackTgtX;
-SyncTrack* trackTgtY;
-SyncTrack* trackTgtZ;
-SyncTrack* trackOmorfDistort;
-SyncTrack* trackOmorfDistort2;
-SyncTrack* trackOmorfDistance;
-SyncTrack* trackOmorfMorph;
-SyncTrack* trackOmorfAccuracy;
-SyncTrack* trackGrtzFade[GREETING_COUNT];
-SyncTrack* trackGrtzFogi[GREETING_COUNT];
-SyncTrack* trackGrtzDist[GREETING_COUNT];
-SyncTrack* trackPdeformPow;
-SyncTrack* trackPdeformRet;
-SyncTrack* trackPdeformFrq;
-SyncTrack* trackWormFogdist;
-SyncTrack* trackWormDistort;
-SyncTrack* trackWormAddtime;
-SyncTrack* trackWormTunneladd;
-SyncTrack* trackWormRadius;
-SyncTrack* trackPostChroma;
-SyncTrack* trackPostHue;
-SyncTrack* trackPostSatur;
-SyncTrack* trackPostLight;
-SyncTrack* trackPostContr;
-SyncTrack* trackTextAlpha;
-SyncTrack* trackTextBlend;
-SyncTrack* trackTextBr;
-SyncTrack* trackEffectBr;
-SyncTrack* trackGlowBr;
+#define VORN_DEFINE_TRACK(handle, name) SyncTrack* handle = nullptr;
+// Each greeting array is defined once, at its element 0.
+#define VORN_DEFINE_EACH(array, i, name) VORN_DEFINE_ARRAY_##i(array)
+#define VORN_DEFINE_ARRAY_0(array) SyncTrack* array[GREETING_COUNT] = {};
+#define VORN_DEFINE_ARRAY_1(array)
+#define VORN_DEFINE_ARRAY_2(array)
+#define VORN_DEFINE_ARRAY_3(array)
+#define VORN_DEFINE_ARRAY_4(array)
+#define VORN_DEFINE_ARRAY_5(array)
+#define VORN_DEFINE_ARRAY_6(array)
+VORN_SYNC_TRACKS(VORN_DEFINE_TRACK, VORN_DEFINE_EACH)
+static_assert(GREETING_COUNT == 7, "one VORN_DEFINE_ARRAY_i per greeting");
 
 // Handle variables in the order of syncTrackNames.
-static SyncTrack** const handles[SYNC_TRACK_COUNT] = {
-    &trackFxnum,
-    &trackCamRot, &trackCamDist, &trackCamYpos, &trackCamFov, &trackCamTilt,
-    &trackStrobe,
-    &trackTgtX, &trackTgtY, &trackTgtZ,
-    &trackOmorfDistort, &trackOmorfDistort2, &trackOmorfDistance, &trackOmorfMorph, &trackOmorfAccuracy,
-    &trackGrtzFade[0], &trackGrtzFogi[0], &trackGrtzDist[0],
-    &trackGrtzFade[1], &trackGrtzFogi[1], &trackGrtzDist[1],
-    &trackGrtzFade[2], &trackGrtzFogi[2], &trackGrtzDist[2],
-    &trackGrtzFade[3], &trackGrtzFogi[3], &trackGrtzDist[3],
-    &trackGrtzFade[4], &trackGrtzFogi[4], &trackGrtzDist[4],
-    &trackGrtzFade[5], &trackGrtzFogi[5], &trackGrtzDist[5],
-    &trackGrtzFade[6], &trackGrtzFogi[6], &trackGrtzDist[6],
-    &trackPdeformPow, &trackPdeformRet, &trackPdeformFrq,
-    &trackWormFogdist, &trackWormDistort, &trackWormAddtime, &trackWormTunneladd, &trackWormRadius,
-    &trackPostChroma, &trackPostHue, &trackPostSatur, &trackPostLight, &trackPostContr,
-    &trackTextAlpha, &trackTextBlend, &trackTextBr,
-    &trackEffectBr, &trackGlowBr,
-};
+#define VORN_TRACK_HANDLE(handle, name) &handle,
+#define VORN_EACH_HANDLE(array, i, name) &array[i],
+static SyncTrack** const handles[SYNC_TRACK_COUNT] = {VORN_SYNC_TRACKS(VORN_TRACK_HANDLE, VORN_EACH_HANDLE)};
 
 SyncTrack** syncTrackHandle(int i) { return handles[i]; }
 

@@ -6,66 +6,82 @@
 
 enum { SYNC_TRACK_COUNT = 54, GREETING_COUNT = 7 };
 
-// Every track of the show, in the order the device holds them. Tools and tests use this list.
-inline constexpr const char* syncTrackNames[SYNC_TRACK_COUNT] = {
-    "fxnum",
-    "cam.rot", "cam.dist", "cam.ypos", "cam.fov", "cam.tilt",
-    "strobe",
-    "tgt.x", "tgt.y", "tgt.z",
-    "omorf distort", "omorf distort2", "omorf distance", "omorf morph", "omorf accuracy",
-    "grtz fade0", "grtz fogi0", "grtz dist0",
-    "grtz fade1", "grtz fogi1", "grtz dist1",
-    "grtz fade2", "grtz fogi2", "grtz dist2",
-    "grtz fade3", "grtz fogi3", "grtz dist3",
-    "grtz fade4", "grtz fogi4", "grtz dist4",
-    "grtz fade5", "grtz fogi5", "grtz dist5",
-    "grtz fade6", "grtz fogi6", "grtz dist6",
-    "pdeform pow", "pdeform ret", "pdeform frq",
-    "worm fogdist", "worm distort", "worm addtime", "worm tunneladd", "worm radius",
-    "post chroma", "post hue", "post satur", "post light", "post contr",
-    "text alpha", "text blend", "text br",
-    "effect br", "glow br",
-};
+// Every track of the show, in the order the device holds them: TRACK(handle, "name") for a
+// track with a handle of its own, EACH(array, i, "name") for element i of a greeting's
+// array. The declarations, definitions, handle table and names below all come from it.
+#define VORN_SYNC_TRACKS(TRACK, EACH) \
+    TRACK(trackFxnum, "fxnum")                  \
+    TRACK(trackCamRot, "cam.rot")               \
+    TRACK(trackCamDist, "cam.dist")             \
+    TRACK(trackCamYpos, "cam.ypos")             \
+    TRACK(trackCamFov, "cam.fov")               \
+    TRACK(trackCamTilt, "cam.tilt")             \
+    TRACK(trackStrobe, "strobe")                \
+    TRACK(trackTgtX, "tgt.x")                   \
+    TRACK(trackTgtY, "tgt.y")                   \
+    TRACK(trackTgtZ, "tgt.z")                   \
+    TRACK(trackOmorfDistort, "omorf distort")   \
+    TRACK(trackOmorfDistort2, "omorf distort2") \
+    TRACK(trackOmorfDistance, "omorf distance") \
+    TRACK(trackOmorfMorph, "omorf morph")       \
+    TRACK(trackOmorfAccuracy, "omorf accuracy") \
+    EACH(trackGrtzFade, 0, "grtz fade0")        \
+    EACH(trackGrtzFogi, 0, "grtz fogi0")        \
+    EACH(trackGrtzDist, 0, "grtz dist0")        \
+    EACH(trackGrtzFade, 1, "grtz fade1")        \
+    EACH(trackGrtzFogi, 1, "grtz fogi1")        \
+    EACH(trackGrtzDist, 1, "grtz dist1")        \
+    EACH(trackGrtzFade, 2, "grtz fade2")        \
+    EACH(trackGrtzFogi, 2, "grtz fogi2")        \
+    EACH(trackGrtzDist, 2, "grtz dist2")        \
+    EACH(trackGrtzFade, 3, "grtz fade3")        \
+    EACH(trackGrtzFogi, 3, "grtz fogi3")        \
+    EACH(trackGrtzDist, 3, "grtz dist3")        \
+    EACH(trackGrtzFade, 4, "grtz fade4")        \
+    EACH(trackGrtzFogi, 4, "grtz fogi4")        \
+    EACH(trackGrtzDist, 4, "grtz dist4")        \
+    EACH(trackGrtzFade, 5, "grtz fade5")        \
+    EACH(trackGrtzFogi, 5, "grtz fogi5")        \
+    EACH(trackGrtzDist, 5, "grtz dist5")        \
+    EACH(trackGrtzFade, 6, "grtz fade6")        \
+    EACH(trackGrtzFogi, 6, "grtz fogi6")        \
+    EACH(trackGrtzDist, 6, "grtz dist6")        \
+    TRACK(trackPdeformPow, "pdeform pow")       \
+    TRACK(trackPdeformRet, "pdeform ret")       \
+    TRACK(trackPdeformFrq, "pdeform frq")       \
+    TRACK(trackWormFogdist, "worm fogdist")     \
+    TRACK(trackWormDistort, "worm distort")     \
+    TRACK(trackWormAddtime, "worm addtime")     \
+    TRACK(trackWormTunneladd, "worm tunneladd") \
+    TRACK(trackWormRadius, "worm radius")       \
+    TRACK(trackPostChroma, "post chroma")       \
+    TRACK(trackPostHue, "post hue")             \
+    TRACK(trackPostSatur, "post satur")         \
+    TRACK(trackPostLight, "post light")         \
+    TRACK(trackPostContr, "post contr")         \
+    TRACK(trackTextAlpha, "text alpha")         \
+    TRACK(trackTextBlend, "text blend")         \
+    TRACK(trackTextBr, "text br")               \
+    TRACK(trackEffectBr, "effect br")           \
+    TRACK(trackGlowBr, "glow br")
+
+#define VORN_TRACK_NAME(handle, name) name,
+#define VORN_EACH_NAME(array, i, name) name,
+inline constexpr const char* syncTrackNames[SYNC_TRACK_COUNT] = {VORN_SYNC_TRACKS(VORN_TRACK_NAME, VORN_EACH_NAME)};
+#undef VORN_TRACK_NAME
+#undef VORN_EACH_NAME
 
 extern SyncDevice* syncDevice;
 
-// Handles, valid from musicStart on.
-extern SyncTrack* trackFxnum;          // effect selector 1..7
-extern SyncTrack* trackCamRot;         // orbit angle in half turns
-extern SyncTrack* trackCamDist;        // orbit radius
-extern SyncTrack* trackCamYpos;        // eye height
-extern SyncTrack* trackCamFov;         // vertical field of view, degrees
-extern SyncTrack* trackCamTilt;        // roll, degrees
-extern SyncTrack* trackStrobe;         // additive white flash
-extern SyncTrack* trackTgtX;           // look-at target
-extern SyncTrack* trackTgtY;
-extern SyncTrack* trackTgtZ;
-extern SyncTrack* trackOmorfDistort;   // morphing heads
-extern SyncTrack* trackOmorfDistort2;
-extern SyncTrack* trackOmorfDistance;
-extern SyncTrack* trackOmorfMorph;
-extern SyncTrack* trackOmorfAccuracy;
-extern SyncTrack* trackGrtzFade[GREETING_COUNT];  // greeting i: "grtz fade<i>" and so on
-extern SyncTrack* trackGrtzFogi[GREETING_COUNT];
-extern SyncTrack* trackGrtzDist[GREETING_COUNT];
-extern SyncTrack* trackPdeformPow;     // particle deformation
-extern SyncTrack* trackPdeformRet;
-extern SyncTrack* trackPdeformFrq;
-extern SyncTrack* trackWormFogdist;    // worm in the tunnel
-extern SyncTrack* trackWormDistort;
-extern SyncTrack* trackWormAddtime;
-extern SyncTrack* trackWormTunneladd;
-extern SyncTrack* trackWormRadius;
-extern SyncTrack* trackPostChroma;     // colour grading
-extern SyncTrack* trackPostHue;
-extern SyncTrack* trackPostSatur;
-extern SyncTrack* trackPostLight;
-extern SyncTrack* trackPostContr;
-extern SyncTrack* trackTextAlpha;      // text and logo overlay
-extern SyncTrack* trackTextBlend;
-extern SyncTrack* trackTextBr;
-extern SyncTrack* trackEffectBr;       // final composition
-extern SyncTrack* trackGlowBr;
+// Handles, valid from musicStart on. The camera and target tracks fly the sync camera;
+// "fxnum" selects effect 1..7; "strobe" adds a white flash; the "omorf", "grtz", "pdeform"
+// and "worm" tracks belong to their effects; "post" grades the colours; "text" drives the
+// overlay; "effect br" and "glow br" weigh the final composition.
+#define VORN_DECLARE_TRACK(handle, name) extern SyncTrack* handle;
+#define VORN_DECLARE_EACH(array, i, name) extern SyncTrack* array[GREETING_COUNT];
+VORN_SYNC_TRACKS(VORN_DECLARE_TRACK, VORN_DECLARE_EACH)
+#undef VORN_DECLARE_TRACK
+#undef VORN_DECLARE_EACH
 
 // The handle of the track registered at position i (0..53), in syncTrackNames order.
 SyncTrack** syncTrackHandle(int i);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/report.h"
+#include "base/report.h"
 
 // An assertion that holds in every build type: a broken precondition stops the process
 // with the failed expression on standard error.

@@ -6,8 +6,6 @@
 // place the clock directly at play, seek and resume.
 #include "platform/audio/bass.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "platform/audio/mp3_decode.h"
+#include "platform/audio/output.h"
 #include "platform/platform.h"
 
 namespace {
@@ -54,7 +53,7 @@ struct AudioDevice {
     AudioDeviceKind kind;
     int pulls;                      // 1: takes samples in callbacks
     double (*now)();
-    int (*open)(DWORD freq, char* reason, size_t reasonSize);
+    int (*open)(DWORD freq, char* reason, size_t reasonSize);  // sets `latency`
     void (*start)();
     void (*close)();
 };
@@ -151,55 +150,15 @@ double virtualNow() { return virtualTime; }
 int noOpen(DWORD, char*, size_t) { return 1; }
 void noAction() {}
 
-SDL_AudioDeviceID sdlDevice = 0;
-
-void sdlCallback(void*, Uint8* out, int len) {
-    double t = platformSeconds();
-    std::lock_guard<std::mutex> lock(audioLock);
-    mixLocked((int16_t*)out, (size_t)len / 4, t);
+// The backend's sound output.
+int outputOpen(DWORD freq, char* reason, size_t reasonSize) {
+    return platformAudioOutput()->open(freq, &latency, reason, reasonSize);
 }
-
-int sdlOpen(DWORD freq, char* reason, size_t reasonSize) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        snprintf(reason, reasonSize, "%s", SDL_GetError());
-        return 0;
-    }
-    // SDL's dummy driver consumes as fast as it likes and the disk driver writes a file:
-    // neither is a device anyone hears, nor a clock.
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (!driver || !strcmp(driver, "dummy") || !strcmp(driver, "disk")) {
-        snprintf(reason, reasonSize, "audio driver \"%s\" is not an output", driver ? driver : "");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
-    }
-    SDL_AudioSpec want, have;
-    SDL_zero(want);
-    want.freq = (int)freq;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = sdlCallback;
-    sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!sdlDevice) {
-        snprintf(reason, reasonSize, "%s", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
-    }
-    // The callback fills the buffer that follows the one being played.
-    latency = (double)have.samples / have.freq;
-    return 1;
-}
-
-void sdlStart() { SDL_PauseAudioDevice(sdlDevice, 0); }
-
-void sdlClose() {
-    SDL_CloseAudioDevice(sdlDevice);
-    sdlDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+void outputStart() { platformAudioOutput()->start(); }
+void outputClose() { platformAudioOutput()->close(); }
 
 const AudioDevice devices[] = {
-    {AUDIO_DEVICE_OUTPUT, 1, platformSeconds, sdlOpen, sdlStart, sdlClose},
+    {AUDIO_DEVICE_OUTPUT, 1, platformSeconds, outputOpen, outputStart, outputClose},
     {AUDIO_DEVICE_SILENT, 0, platformSeconds, noOpen, noAction, noAction},
     {AUDIO_DEVICE_TEST, 1, testNow, noOpen, noAction, noAction},
     {AUDIO_DEVICE_VIRTUAL, 0, virtualNow, noOpen, noAction, noAction},
@@ -359,6 +318,12 @@ QWORD BASS_ChannelSeconds2Bytes(DWORD handle, double seconds) {
     AudioStream* s = findStream(handle);
     if (!s) return (QWORD)-1;
     return (QWORD)((int64_t)floor(seconds * s->rate) * 4);
+}
+
+void audioOutputMix(int16_t* out, size_t frames) {
+    double t = platformSeconds();
+    std::lock_guard<std::mutex> lock(audioLock);
+    mixLocked(out, frames, t);
 }
 
 // ---- Our own additions ----

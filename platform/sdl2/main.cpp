@@ -1,41 +1,4 @@
-// Program entry on SDL2 systems: reads the run options, then runs the show.
-#include <cstdio>
-#include <cstdlib>
-
-#include "app/capture.h"
-#include "app/lifecycle.h"
-#include "app/options.h"
-#include "demo/timeline.h"
+// Program entry on SDL2 systems.
 #include "platform/platform.h"
 
-static RunOptions options;
-
-static int settingsFromOptions(DisplaySettings* settings) {
-    char error[1024];
-    if (!vornSettingsFromOptions(&options, settings, error, sizeof error)) {
-        fprintf(stderr, "vorn: %s\n", error);
-        return 0;
-    }
-    return 1;
-}
-
-int main(int argc, char** argv) {
-    char error[512];
-    if (vornParseOptions(argc, argv, &options, error, sizeof error) != VORN_OPTIONS_OK) {
-        fprintf(stderr, "vorn: %s\n", error);
-        return 2;
-    }
-    if (options.help) {
-        fputs(vornUsage(), stdout);
-        return 0;
-    }
-    // A capture renders offscreen whether or not a display exists.
-    if (options.capture || options.frames) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!platformInit()) return 1;
-    vornSettingsSource = settingsFromOptions;
-    vornVsync = options.noVsync ? 0 : 1;
-    timelineLoop = options.loop;
-    appStartRow = (int)options.startRow;
-    if (options.capture || options.frames) return captureRun(&options);
-    return vornRun();
-}
+int main(int argc, char** argv) { return vornMain(argc, argv); }

@@ -1,6 +1,13 @@
 // The platform contract on SDL2: window and GL context, display modes, messages,
-// message boxes and time. Without a display it renders through SDL's offscreen
-// driver (Mesa through EGL), so tests and captures need no X server.
+// message boxes and time. Without a display, or when asked to render offscreen, it
+// renders through SDL's offscreen driver (Mesa through EGL), so tests and captures need
+// no X server. Child processes come from platform/posix, sound from audio_sdl2.cpp.
+// Not implemented:
+// - display-mode changes are recorded, not made: a full-screen window asks SDL for the
+//   recorded mode, and SDL puts the desktop mode back when the window goes away;
+// - restoring the display mode therefore always succeeds;
+// - the pixel-format chooser is part of SDL's window creation: the check for it is assumed
+//   to pass, and a format without the requested alpha or samples is refused after the fact.
 #include <SDL.h>
 
 #include <chrono>
@@ -10,7 +17,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/platform.h"
+#include "platform/common.h"
 
 struct PlatformWindow {
     SDL_Window* sdl;
@@ -22,11 +29,8 @@ static int initialised = 0;
 static int headless = 0;
 static PlatformWindow* currentWindow = nullptr;
 static std::deque<PlatformMessage> queue;
-static PlatformMessageBoxHook messageBoxHook = nullptr;
 static PlatformDisplayMode fullscreenMode;
 static int fullscreenModeSet = 0;
-static int virtualClock = 0;
-static double virtualSeconds = 0;
 
 // Ctrl+C and SIGTERM close the window like its close box, so the run ends after the
 // current iteration and the display is restored.
@@ -39,7 +43,7 @@ int platformInit() {
     const char* wayland = getenv("WAYLAND_DISPLAY");
     const char* driver = getenv("SDL_VIDEODRIVER");
     headless = (!display || !*display) && (!wayland || !*wayland);
-    if (driver && strcmp(driver, "offscreen") == 0) headless = 1;
+    if ((driver && strcmp(driver, "offscreen") == 0) || platformOffscreenRequested()) headless = 1;
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "VORN: video initialisation failed: %s\n", SDL_GetError());
@@ -59,30 +63,10 @@ int platformIsHeadless() {
     return headless;
 }
 
-// Offscreen rendering has no real display: it offers the usual 32-bit modes.
-static const int headlessModes[][2] = {{1920, 1080}, {1600, 900}, {1280, 800}, {1280, 720},
-                                       {1024, 768},  {800, 600},  {640, 480},  {640, 360}};
-
-static int offscreenWidth = 0, offscreenHeight = 0;
-
-void platformSetOffscreenMode(int width, int height) {
-    offscreenWidth = width;
-    offscreenHeight = height;
-}
-
 int platformGetDisplayMode(int index, PlatformDisplayMode* mode) {
     if (!platformInit() || index < 0) return 0;
+    if (headless) return platformOffscreenDisplayMode(index, mode);
     memset(mode, 0, sizeof *mode);
-    if (headless) {
-        int extra = offscreenWidth > 0 ? 1 : 0;
-        if (index >= extra + (int)(sizeof headlessModes / sizeof headlessModes[0])) return 0;
-        snprintf(mode->deviceName, sizeof mode->deviceName, "OFFSCREEN");
-        mode->width = index < extra ? offscreenWidth : headlessModes[index - extra][0];
-        mode->height = index < extra ? offscreenHeight : headlessModes[index - extra][1];
-        mode->bitsPerPixel = 32;
-        mode->refreshRate = 60;
-        return 1;
-    }
     SDL_DisplayMode m;
     if (index >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index, &m) != 0) return 0;
     const char* name = SDL_GetDisplayName(0);
@@ -269,20 +253,15 @@ long platformDefWindowProc(PlatformWindow* window, uint32_t message, uint32_t, u
 }
 
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {
-    if (messageBoxHook) {
-        messageBoxHook(text, title, icon);
-        return;
-    }
-    fprintf(stderr, "%s %s: %s\n", title, icon == PLATFORM_ICON_ERROR ? "error" : "warning", text);
+    if (platformMessageBoxHooked(text, title, icon)) return;
     if (platformIsHeadless() || getenv("VORN_NO_MESSAGE_BOX")) return;
     Uint32 flags = icon == PLATFORM_ICON_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
     SDL_ShowSimpleMessageBox(flags, title, text, nullptr);
 }
 
-void platformSetMessageBoxHook(PlatformMessageBoxHook hook) { messageBoxHook = hook; }
-
 void platformSleep(unsigned milliseconds) {
-    if (!virtualClock) SDL_Delay(milliseconds);
+    double unused;
+    if (!platformVirtualSeconds(&unused)) SDL_Delay(milliseconds);
 }
 
 double platformSeconds() {
@@ -292,13 +271,9 @@ double platformSeconds() {
 }
 
 uint32_t platformMilliseconds() {
-    if (virtualClock) return (uint32_t)(long long)(virtualSeconds * 1000.0);
-    return (uint32_t)(long long)(platformSeconds() * 1000.0);
-}
-
-void platformSetVirtualClock(int enabled, double seconds) {
-    virtualClock = enabled;
-    virtualSeconds = seconds;
+    double seconds;
+    if (!platformVirtualSeconds(&seconds)) seconds = platformSeconds();
+    return (uint32_t)(long long)(seconds * 1000.0);
 }
 
 const char* platformGetEnv(const char* name) { return getenv(name); }

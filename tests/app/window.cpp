@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/extensions.h"
+#include "engine/capabilities.h"
 #include "app/lifecycle.h"
-#include "app/report.h"
+#include "base/report.h"
 #include "app/window.h"
 #include "engine/gl.h"
 #include "tests/support/gl_context.h"

@@ -19,6 +19,7 @@
 #include "platform/audio/bass.h"
 #include "show/music.h"
 #include "show/registry.h"
+#include "app/window.h"
 #include "tests/support/gl_context.h"
 
 static const size_t SLICE = (size_t)GREETING_EDGE * GREETING_EDGE;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/extensions.h"
+#include "engine/capabilities.h"
 #include "demo/particles.h"
 #include "engine/post.h"
 #include "engine/state.h"

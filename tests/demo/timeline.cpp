@@ -104,11 +104,13 @@ TEST_F(Timeline, FourThreeDisplayKeepsTheBandsBlack) {
     testSetTrack(trackStrobe, 1);
     DisplaySettings saved = displaySettings;
     vornSetAspect(&displaySettings, 0);
+    vornPublishScreen();
     Viewport band = vornLetterbox(W, H, displaySettings.aspectScale);
     Pixel inside = frameAt(W / 2, H / 2);
     Pixel above = testReadPixel(W / 2, band.y + band.height + 1);
     Pixel below = testReadPixel(W / 2, band.y - 2);
     displaySettings = saved;
+    vornPublishScreen();
     EXPECT_GE(inside.r, 250);
     EXPECT_EQ(above.r, 0);
     EXPECT_EQ(below.r, 0);

@@ -11,7 +11,7 @@
 #include "engine/mesh.h"
 #include "engine/shader.h"
 #include "engine/target.h"
-#include "engine/vornmath.h"
+#include "base/constants.h"
 #include "show/registry.h"
 #include "tests/support/gl_context.h"
 

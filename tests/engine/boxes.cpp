@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/gl.h"
-#include "engine/memory.h"
+#include "base/memory.h"
 #include "engine/state.h"
 #include "tests/support/gl_context.h"
 

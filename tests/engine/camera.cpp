@@ -112,6 +112,7 @@ TEST(Camera, EveryDisplayAspectProjectsAt16By9InTheLetterbox) {
     DisplaySettings saved = displaySettings;
     for (int choice = 0; choice < 3; choice++) {
         vornSetAspect(&displaySettings, choice);
+        vornPublishScreen();
         Camera cam = vornOrbitCamera(0.25f, 3.0f);
         vornApplyCamera(cam);
         GLfloat proj[16];
@@ -126,6 +127,7 @@ TEST(Camera, EveryDisplayAspectProjectsAt16By9InTheLetterbox) {
         EXPECT_EQ(vp[3], band.height);
     }
     displaySettings = saved;
+    vornPublishScreen();
 }
 
 }  // namespace

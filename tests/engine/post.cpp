@@ -9,6 +9,7 @@
 
 #include "engine/shader.h"
 #include "engine/state.h"
+#include "show/grading.h"
 #include "show/registry.h"
 #include "tests/support/gl_context.h"
 

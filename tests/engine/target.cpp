@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/report.h"
+#include "base/report.h"
 #include "app/window.h"
 #include "engine/shader.h"
 #include "engine/state.h"
@@ -225,10 +225,12 @@ TEST_F(TargetTest, WindowViewportIsTheLetterboxBand) {
         displaySettings.width = c.width;
         displaySettings.height = c.height;
         vornSetAspect(&displaySettings, c.aspect);
+        vornPublishScreen();
         vornSetViewport();
         EXPECT_EQ(viewport(), c.expected) << c.width << "x" << c.height;
     }
     displaySettings = saved;
+    vornPublishScreen();
     vornSetViewport();
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/extensions.h"
+#include "engine/capabilities.h"
 #include "demo/timeline.h"
 #include "engine/shader.h"
 #include "engine/state.h"

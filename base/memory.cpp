@@ -1,9 +1,9 @@
-#include "engine/memory.h"
+#include "base/memory.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/report.h"
+#include "base/report.h"
 
 void* vornMalloc(size_t size) {
     void* p = malloc(size);

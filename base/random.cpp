@@ -1,4 +1,4 @@
-#include "engine/random.h"
+#include "base/random.h"
 
 uint32_t vornRandState = 0;
 

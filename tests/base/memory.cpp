@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/memory.h"
-#include "engine/random.h"
+#include "base/memory.h"
+#include "base/random.h"
 #include "tests/support/gl_context.h"
 
 TEST(Arena, AlignsEveryBlockAndReleasesToAMark) {

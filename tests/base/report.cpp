@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/report.h"
-#include "engine/memory.h"
+#include "base/report.h"
+#include "base/memory.h"
 #include "tests/support/gl_context.h"
 
 TEST(Report, OverrideLetsFatalReturnEvenWhenEmpty) {

@@ -1,0 +1,18 @@
+// Error reports. A fatal report shows a box titled "VORN", runs the cleanup the window code
+// installed (close the window, restore the display) and exits with status 0, unless the
+// FUCK_VORN environment variable exists, in which case it returns to its caller.
+#pragma once
+
+#include "platform/platform.h"
+
+enum { VORN_REPORT_BUFFER = 8000 };
+
+void vornFatal(const char* text);
+void vornFatalf(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
+void vornWarning(const char* text);
+void vornWarningf(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
+int vornOverrideSet();  // 1 when FUCK_VORN exists (read afresh)
+
+// Runs before a fatal report ends the process; null runs nothing.
+typedef void (*VornReportCleanup)();
+extern VornReportCleanup vornFatalCleanup;

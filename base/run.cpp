@@ -1,0 +1,4 @@
+#include "base/run.h"
+
+int quitRequested = 0;
+LastMessage lastMessage = {0, 0, 0};

@@ -1,0 +1,54 @@
+#include "platform/common.h"
+
+#include <cstdio>
+
+static int virtualClock = 0;
+static double virtualSeconds = 0;
+static int offscreen = 0;
+static int offscreenWidth = 0, offscreenHeight = 0;
+static PlatformMessageBoxHook messageBoxHook = nullptr;
+
+void platformSetVirtualClock(int enabled, double seconds) {
+    virtualClock = enabled;
+    virtualSeconds = seconds;
+}
+
+int platformVirtualSeconds(double* seconds) {
+    if (virtualClock) *seconds = virtualSeconds;
+    return virtualClock;
+}
+
+void platformRenderOffscreen(int width, int height) {
+    offscreen = 1;
+    offscreenWidth = width;
+    offscreenHeight = height;
+}
+
+int platformOffscreenRequested() { return offscreen; }
+
+static const int offscreenModes[][2] = {{1920, 1080}, {1600, 900}, {1280, 800}, {1280, 720},
+                                        {1024, 768},  {800, 600},  {640, 480},  {640, 360}};
+
+int platformOffscreenDisplayMode(int index, PlatformDisplayMode* mode) {
+    const int usual = (int)(sizeof offscreenModes / sizeof offscreenModes[0]);
+    int extra = offscreenWidth > 0 ? 1 : 0;
+    if (index < 0 || index >= extra + usual) return 0;
+    *mode = PlatformDisplayMode{};
+    snprintf(mode->deviceName, sizeof mode->deviceName, "OFFSCREEN");
+    mode->width = index < extra ? offscreenWidth : offscreenModes[index - extra][0];
+    mode->height = index < extra ? offscreenHeight : offscreenModes[index - extra][1];
+    mode->bitsPerPixel = 32;
+    mode->refreshRate = 60;
+    return 1;
+}
+
+void platformSetMessageBoxHook(PlatformMessageBoxHook hook) { messageBoxHook = hook; }
+
+int platformMessageBoxHooked(const char* text, const char* title, PlatformIcon icon) {
+    if (messageBoxHook) {
+        messageBoxHook(text, title, icon);
+        return 1;
+    }
+    fprintf(stderr, "%s %s: %s\n", title, icon == PLATFORM_ICON_ERROR ? "error" : "warning", text);
+    return 0;
+}

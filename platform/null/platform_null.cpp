@@ -1,0 +1,88 @@
+// The platform contract with no window system, for proving the contract complete: portable
+// code that reaches past platform.h fails to link against this backend.
+// Not implemented: windows and GL contexts (platformOpenWindow always fails, so no GL entry
+// point is ever found), display-mode changes (recorded as successful, nothing changes),
+// message boxes (printed to standard error), child processes (none can start), folders
+// (none are made) and sound output (the audio library falls back to its silent device).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <thread>
+
+#include "platform/audio/output.h"
+#include "platform/common.h"
+
+static struct {
+    std::deque<PlatformMessage> queue;
+} nullState;
+
+int platformInit() { return 1; }
+int platformIsHeadless() { return 1; }
+
+int platformGetDisplayMode(int index, PlatformDisplayMode* mode) { return platformOffscreenDisplayMode(index, mode); }
+int platformChangeDisplayMode(const PlatformDisplayMode*) { return DISP_CHANGE_SUCCESSFUL; }
+int platformRestoreDisplayMode() { return DISP_CHANGE_SUCCESSFUL; }
+
+PlatformWindow* platformOpenWindow(const PlatformWindowDesc*, PlatformOpenResult* result) {
+    if (result) *result = PLATFORM_OPEN_FAILED;
+    return nullptr;
+}
+void platformDestroyWindow(PlatformWindow*) {}
+void platformSwapBuffers(PlatformWindow*) {}
+void platformSetSwapInterval(int) {}
+void platformShowCursor(int) {}
+void* platformGetProcAddress(const char*) { return nullptr; }
+int platformGetDrawableSize(PlatformWindow*, int*, int*) { return 0; }
+
+int platformPeekMessage(PlatformMessage* msg) {
+    if (nullState.queue.empty()) return 0;
+    *msg = nullState.queue.front();
+    nullState.queue.pop_front();
+    return 1;
+}
+void platformDispatchMessage(const PlatformMessage*) {}
+void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
+    nullState.queue.push_back({message, wParam, lParam});
+}
+void platformPostQuitMessage(int exitCode) { nullState.queue.push_back({WM_QUIT, (uint32_t)exitCode, 0}); }
+long platformDefWindowProc(PlatformWindow*, uint32_t, uint32_t, uint32_t) { return 0; }
+
+void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {
+    platformMessageBoxHooked(text, title, icon);
+}
+
+void platformSleep(unsigned milliseconds) {
+    double unused;
+    if (!platformVirtualSeconds(&unused)) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+double platformSeconds() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+uint32_t platformMilliseconds() {
+    double seconds;
+    if (!platformVirtualSeconds(&seconds)) seconds = platformSeconds();
+    return (uint32_t)(long long)(seconds * 1000.0);
+}
+
+const char* platformGetEnv(const char* name) { return getenv(name); }
+
+int platformFindProgram(const char*) { return 0; }
+PlatformProcess* platformSpawnWriter(const char* const*) { return nullptr; }
+int platformProcessWrite(PlatformProcess*, const void*, size_t) { return 0; }
+int platformProcessClose(PlatformProcess*) { return -1; }
+
+int platformMakeDirectory(const char*) { return 0; }
+int platformRemoveFile(const char* path) { return remove(path) == 0; }
+
+static int openNoOutput(uint32_t, double*, char* reason, size_t reasonSize) {
+    snprintf(reason, reasonSize, "this build has no sound output");
+    return 0;
+}
+static void noAction() {}
+static const AudioOutput noOutput = {openNoOutput, noAction, noAction};
+const AudioOutput* platformAudioOutput() { return &noOutput; }

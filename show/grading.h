@@ -1,0 +1,8 @@
+// The show's colour grading: the grading pass driven by the five "post" tracks.
+#pragma once
+
+#include "engine/target.h"
+
+// Grades the source by the tracks "post chroma", "post hue", "post satur", "post light" and
+// "post contr", each read at a fresh music row.
+void postPass(const RenderTarget* source);
