@@ -11,9 +11,9 @@
 
 #include "app/options.h"
 #include "app/window.h"
+#include "base/memory.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"
-#include "base/memory.h"
 #include "engine/state.h"
 #include "platform/platform.h"
 

@@ -1,10 +1,10 @@
 #include "demo/cubegrid.h"
 
+#include "base/random.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"
 #include "engine/post.h"
-#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "engine/target.h"

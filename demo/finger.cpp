@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/screen.h"
+#include "base/memory.h"
+#include "base/random.h"
 #include "demo/greetings.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/image.h"
-#include "base/memory.h"
 #include "engine/obj.h"
 #include "engine/post.h"
-#include "base/random.h"
+#include "engine/screen.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/camera.h"

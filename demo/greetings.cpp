@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/memory.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/camera.h"
 #include "engine/jpeg.h"
-#include "base/memory.h"
 #include "engine/mesh.h"
 #include "engine/shader.h"
 #include "engine/state.h"

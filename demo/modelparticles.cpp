@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/memory.h"
+#include "base/random.h"
 #include "base/report.h"
 #include "demo/particlecloud_frame.h"
 #include "demo/timeline.h"
-#include "base/memory.h"
 #include "engine/obj.h"
 #include "engine/post.h"
-#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
 

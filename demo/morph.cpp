@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/memory.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"
-#include "base/memory.h"
 #include "engine/obj.h"
 #include "engine/shader.h"
 #include "engine/state.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/memory.h"
+#include "base/random.h"
 #include "demo/particlecloud_frame.h"
 #include "demo/timeline.h"
-#include "base/memory.h"
 #include "engine/post.h"
-#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
 

@@ -1,10 +1,10 @@
 #include "demo/particlecloud_frame.h"
 
+#include "base/random.h"
 #include "demo/timeline.h"
 #include "engine/camera.h"
 #include "engine/mesh.h"
 #include "engine/post.h"
-#include "base/random.h"
 #include "show/camera.h"
 #include "show/music.h"
 #include "show/registry.h"

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
+#include "base/constants.h"
+#include "base/memory.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/camera.h"
 #include "engine/gl.h"
-#include "base/memory.h"
 #include "engine/mesh.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "engine/target.h"
-#include "base/constants.h"
 #include "show/camera.h"
 #include "show/music.h"
 #include "show/registry.h"

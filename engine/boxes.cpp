@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/memory.h"
 #include "base/report.h"
 #include "engine/gl.h"
-#include "base/memory.h"
 #include "engine/mesh.h"
 #include "engine/state.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/screen.h"
-#include "engine/gl.h"
-#include "engine/target.h"
 #include "base/constants.h"
+#include "engine/gl.h"
+#include "engine/screen.h"
+#include "engine/target.h"
 
 Camera vornOrbitCamera(float rot, float dist) {
     Camera c = {};

@@ -7,8 +7,8 @@
 
 #include <jpeglib.h>
 
-#include "base/report.h"
 #include "base/memory.h"
+#include "base/report.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/report.h"
+#include "base/constants.h"
 #include "base/memory.h"
+#include "base/report.h"
 #include "engine/screen.h"
 #include "engine/state.h"
-#include "base/constants.h"
 
 // Scales v to unit length by the float reciprocal of its length. A zero vector stays zero:
 // degenerate triangles (two corners on a sphere's pole) then add nothing to their vertices.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/report.h"
 #include "base/memory.h"
+#include "base/report.h"
 
 // Working state of the load in progress (reset by every vornLoadOBJ).
 static char* objData;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/report.h"
 #include "base/memory.h"
+#include "base/report.h"
 #include "engine/state.h"
 #include "platform/platform.h"
 

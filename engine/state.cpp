@@ -1,8 +1,8 @@
 #include "engine/state.h"
 
 #include "base/report.h"
-#include "engine/screen.h"
 #include "engine/gl.h"
+#include "engine/screen.h"
 #include "engine/target.h"
 #include "engine/texture.h"
 

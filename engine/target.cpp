@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/memory.h"
 #include "base/report.h"
 #include "engine/screen.h"
-#include "base/memory.h"
 #include "engine/state.h"
 
 RenderTarget screenTarget = {0, 0, 0, 0, 0, 0};

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/report.h"
-#include "engine/jpeg.h"
 #include "base/memory.h"
 #include "base/random.h"
+#include "base/report.h"
+#include "engine/jpeg.h"
 #include "engine/screen.h"
 #include "engine/state.h"
 

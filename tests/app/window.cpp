@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/extensions.h"
-#include "engine/capabilities.h"
 #include "app/lifecycle.h"
-#include "base/report.h"
 #include "app/window.h"
+#include "base/report.h"
+#include "engine/capabilities.h"
 #include "engine/gl.h"
 #include "tests/support/gl_context.h"
 
@@ -82,30 +82,25 @@ static void countFrame() {
 TEST(MainLoop, MessagesGoBeforeFramesAndEscapeEndsTheRun) {
     testInitGL();
     frames = 0;
-    quitRequested = 0;
     for (uint32_t i = 1; i <= 5; i++) platformPostMessage(WM_MOUSEMOVE, 0, i);
     vornRunLoop(countFrame);
     EXPECT_EQ(lParamAtFirstFrame, 5u);  // every queued message reached the window first
     EXPECT_EQ(frames, 2);               // Escape came after the second frame and ended the loop
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(lastMessage.message, (uint32_t)WM_KEYDOWN);
-    quitRequested = 0;
 }
 
 TEST(MainLoop, QuitMessageIsCountedBeforeAnyFrame) {
     testInitGL();
     frames = 0;
-    quitRequested = 0;
     platformPostMessage(WM_QUIT, 0, 0);
     vornRunLoop(countFrame);
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(frames, 0);
-    quitRequested = 0;
 }
 
 TEST(MainLoop, ClosingTheWindowPostsQuitThroughDestroy) {
     testInitGL();
-    quitRequested = 0;
     frames = 0;
     platformPostMessage(WM_CLOSE, 0, 0);
     vornRunLoop(countFrame);

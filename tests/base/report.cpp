@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/report.h"
 #include "base/memory.h"
+#include "base/report.h"
 #include "tests/support/gl_context.h"
 
 TEST(Report, OverrideLetsFatalReturnEvenWhenEmpty) {

@@ -7,10 +7,10 @@
 #include <map>
 #include <vector>
 
+#include "base/random.h"
 #include "demo/cubegrid.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
-#include "base/random.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "engine/target.h"

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/capabilities.h"
 #include "app/window.h"
+#include "base/constants.h"
+#include "base/random.h"
 #include "demo/finger.h"
 #include "demo/greetings.h"
 #include "demo/timeline.h"
-#include "base/random.h"
+#include "engine/capabilities.h"
 #include "engine/shader.h"
 #include "engine/state.h"
-#include "base/constants.h"
 #include "platform/audio/bass.h"
 #include "show/music.h"
 #include "show/registry.h"

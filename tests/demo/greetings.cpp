@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/lifecycle.h"
+#include "app/window.h"
 #include "demo/greetings.h"
 #include "demo/timeline.h"
 #include "engine/jpeg.h"
@@ -19,7 +20,6 @@
 #include "platform/audio/bass.h"
 #include "show/music.h"
 #include "show/registry.h"
-#include "app/window.h"
 #include "tests/support/gl_context.h"
 
 static const size_t SLICE = (size_t)GREETING_EDGE * GREETING_EDGE;

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/capabilities.h"
+#include "base/random.h"
 #include "demo/modelparticles.h"
 #include "demo/timeline.h"
-#include "base/random.h"
+#include "engine/capabilities.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/registry.h"

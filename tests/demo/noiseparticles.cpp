@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/capabilities.h"
+#include "base/random.h"
 #include "demo/noiseparticles.h"
 #include "demo/timeline.h"
-#include "base/random.h"
+#include "engine/capabilities.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/registry.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/capabilities.h"
 #include "demo/particles.h"
+#include "engine/capabilities.h"
 #include "engine/post.h"
 #include "engine/state.h"
 #include "tests/support/gl_context.h"

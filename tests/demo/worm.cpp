@@ -6,12 +6,12 @@
 #include <set>
 #include <vector>
 
+#include "base/constants.h"
 #include "demo/timeline.h"
 #include "demo/worm.h"
 #include "engine/mesh.h"
 #include "engine/shader.h"
 #include "engine/target.h"
-#include "base/constants.h"
 #include "show/registry.h"
 #include "tests/support/gl_context.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/gl.h"
 #include "base/memory.h"
+#include "engine/gl.h"
 #include "engine/state.h"
 #include "tests/support/gl_context.h"
 

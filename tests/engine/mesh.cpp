@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/constants.h"
 #include "base/report.h"
 #include "engine/mesh.h"
 #include "engine/state.h"
-#include "base/constants.h"
 #include "tests/support/gl_context.h"
 
 static float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/report.h"
 #include "app/window.h"
+#include "base/report.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "tests/support/gl_context.h"

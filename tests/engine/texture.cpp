@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "base/report.h"
-#include "engine/jpeg.h"
+#include "app/window.h"
 #include "base/memory.h"
 #include "base/random.h"
+#include "base/report.h"
+#include "engine/jpeg.h"
 #include "engine/state.h"
 #include "engine/texture.h"
-#include "app/window.h"
 #include "tests/support/gl_context.h"
 
 static const char* kColour = "tests/fixtures/colour_640x480.jpg";

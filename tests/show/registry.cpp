@@ -45,28 +45,39 @@ TEST(Registry, HoldsTheTracksInRegistrationOrderWithOneHandleEach) {
     EXPECT_EQ(handles.size(), (size_t)SYNC_TRACK_COUNT);
     EXPECT_TRUE(capture.reports.empty()) << capture.last();
 
-    // The named handles point at the tracks of their names, at the registry's positions.
-    struct {
-        SyncTrack* handle;
-        int index;
+    // Every named handle, written out here on its own: each must hold the track of its
+    // name at the position of that name.
+    const struct {
+        SyncTrack** handle;
         const char* name;
-    } spots[] = {
-        {trackFxnum, 0, "fxnum"},           {trackCamRot, 1, "cam.rot"},
-        {trackCamTilt, 5, "cam.tilt"},      {trackStrobe, 6, "strobe"},
-        {trackTgtZ, 9, "tgt.z"},            {trackOmorfDistort, 10, "omorf distort"},
-        {trackOmorfAccuracy, 14, "omorf accuracy"},
-        {trackGrtzFade[0], 15, "grtz fade0"}, {trackGrtzFogi[0], 16, "grtz fogi0"},
-        {trackGrtzDist[0], 17, "grtz dist0"}, {trackGrtzFade[3], 24, "grtz fade3"},
-        {trackGrtzDist[6], 35, "grtz dist6"}, {trackPdeformPow, 36, "pdeform pow"},
-        {trackPdeformRet, 37, "pdeform ret"}, {trackPdeformFrq, 38, "pdeform frq"},
-        {trackWormFogdist, 39, "worm fogdist"}, {trackWormRadius, 43, "worm radius"},
-        {trackPostChroma, 44, "post chroma"}, {trackPostContr, 48, "post contr"},
-        {trackTextAlpha, 49, "text alpha"}, {trackTextBr, 51, "text br"},
-        {trackEffectBr, 52, "effect br"},   {trackGlowBr, 53, "glow br"},
+    } named[] = {
+        {&trackFxnum, "fxnum"}, {&trackCamRot, "cam.rot"}, {&trackCamDist, "cam.dist"},
+        {&trackCamYpos, "cam.ypos"}, {&trackCamFov, "cam.fov"}, {&trackCamTilt, "cam.tilt"},
+        {&trackStrobe, "strobe"}, {&trackTgtX, "tgt.x"}, {&trackTgtY, "tgt.y"}, {&trackTgtZ, "tgt.z"},
+        {&trackOmorfDistort, "omorf distort"}, {&trackOmorfDistort2, "omorf distort2"},
+        {&trackOmorfDistance, "omorf distance"}, {&trackOmorfMorph, "omorf morph"},
+        {&trackOmorfAccuracy, "omorf accuracy"}, {&trackGrtzFade[0], "grtz fade0"},
+        {&trackGrtzFogi[0], "grtz fogi0"}, {&trackGrtzDist[0], "grtz dist0"}, {&trackGrtzFade[1], "grtz fade1"},
+        {&trackGrtzFogi[1], "grtz fogi1"}, {&trackGrtzDist[1], "grtz dist1"}, {&trackGrtzFade[2], "grtz fade2"},
+        {&trackGrtzFogi[2], "grtz fogi2"}, {&trackGrtzDist[2], "grtz dist2"}, {&trackGrtzFade[3], "grtz fade3"},
+        {&trackGrtzFogi[3], "grtz fogi3"}, {&trackGrtzDist[3], "grtz dist3"}, {&trackGrtzFade[4], "grtz fade4"},
+        {&trackGrtzFogi[4], "grtz fogi4"}, {&trackGrtzDist[4], "grtz dist4"}, {&trackGrtzFade[5], "grtz fade5"},
+        {&trackGrtzFogi[5], "grtz fogi5"}, {&trackGrtzDist[5], "grtz dist5"}, {&trackGrtzFade[6], "grtz fade6"},
+        {&trackGrtzFogi[6], "grtz fogi6"}, {&trackGrtzDist[6], "grtz dist6"}, {&trackPdeformPow, "pdeform pow"},
+        {&trackPdeformRet, "pdeform ret"}, {&trackPdeformFrq, "pdeform frq"},
+        {&trackWormFogdist, "worm fogdist"}, {&trackWormDistort, "worm distort"},
+        {&trackWormAddtime, "worm addtime"}, {&trackWormTunneladd, "worm tunneladd"},
+        {&trackWormRadius, "worm radius"}, {&trackPostChroma, "post chroma"}, {&trackPostHue, "post hue"},
+        {&trackPostSatur, "post satur"}, {&trackPostLight, "post light"}, {&trackPostContr, "post contr"},
+        {&trackTextAlpha, "text alpha"}, {&trackTextBlend, "text blend"}, {&trackTextBr, "text br"},
+        {&trackEffectBr, "effect br"}, {&trackGlowBr, "glow br"},
     };
-    for (auto s : spots) {
-        EXPECT_EQ(s.handle, syncDevice->tracks[s.index]) << s.name;
-        EXPECT_STREQ(s.handle->name, s.name);
+    ASSERT_EQ(sizeof named / sizeof named[0], (size_t)SYNC_TRACK_COUNT);
+    for (int i = 0; i < SYNC_TRACK_COUNT; i++) {
+        EXPECT_STREQ(syncTrackNames[i], named[i].name) << i;
+        EXPECT_EQ(syncTrackHandle(i), named[i].handle) << named[i].name;
+        EXPECT_EQ(*named[i].handle, syncDevice->tracks[i]) << named[i].name;
+        EXPECT_STREQ((*named[i].handle)->name, named[i].name);
     }
     EXPECT_EQ(syncTrackValue(trackFxnum, 0.001), 1.0f);
 }

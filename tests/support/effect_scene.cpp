@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/capabilities.h"
 #include "demo/timeline.h"
+#include "engine/capabilities.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/registry.h"
