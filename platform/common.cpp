@@ -1,5 +1,6 @@
 #include "platform/common.h"
 
+#include <chrono>
 #include <cstdio>
 
 static int virtualClock = 0;
@@ -16,6 +17,18 @@ void platformSetVirtualClock(int enabled, double seconds) {
 int platformVirtualSeconds(double* seconds) {
     if (virtualClock) *seconds = virtualSeconds;
     return virtualClock;
+}
+
+double platformSeconds() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return duration<double>(steady_clock::now() - start).count();
+}
+
+uint32_t platformMilliseconds() {
+    double seconds;
+    if (!platformVirtualSeconds(&seconds)) seconds = platformSeconds();
+    return (uint32_t)(long long)(seconds * 1000.0);
 }
 
 void platformRenderOffscreen(int width, int height) {

@@ -1,5 +1,6 @@
-// What every backend shares, behind the contract: the virtual clock of offline captures,
-// the message-box hook of tests, and the display modes offered when rendering offscreen.
+// What every backend shares, behind the contract: the monotonic and virtual clocks (the
+// virtual one drives offline captures), the message-box hook of tests, and the display
+// modes offered when rendering offscreen.
 // Only backends include this header.
 #pragma once
 

@@ -57,18 +57,6 @@ void platformSleep(unsigned milliseconds) {
     if (!platformVirtualSeconds(&unused)) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-double platformSeconds() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return duration<double>(steady_clock::now() - start).count();
-}
-
-uint32_t platformMilliseconds() {
-    double seconds;
-    if (!platformVirtualSeconds(&seconds)) seconds = platformSeconds();
-    return (uint32_t)(long long)(seconds * 1000.0);
-}
-
 const char* platformGetEnv(const char* name) { return getenv(name); }
 
 int platformFindProgram(const char*) { return 0; }

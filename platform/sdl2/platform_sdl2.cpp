@@ -10,7 +10,6 @@
 //   to pass, and a format without the requested alpha or samples is refused after the fact.
 #include <SDL.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -262,18 +261,6 @@ void platformMessageBox(const char* text, const char* title, PlatformIcon icon) 
 void platformSleep(unsigned milliseconds) {
     double unused;
     if (!platformVirtualSeconds(&unused)) SDL_Delay(milliseconds);
-}
-
-double platformSeconds() {
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return duration<double>(steady_clock::now() - start).count();
-}
-
-uint32_t platformMilliseconds() {
-    double seconds;
-    if (!platformVirtualSeconds(&seconds)) seconds = platformSeconds();
-    return (uint32_t)(long long)(seconds * 1000.0);
 }
 
 const char* platformGetEnv(const char* name) { return getenv(name); }
