@@ -107,6 +107,9 @@ void platformSwapBuffers(PlatformWindow* window);
 void platformSetSwapInterval(int interval);  // 1 = vsync where the driver allows it
 void platformShowCursor(int show);
 void* platformGetProcAddress(const char* name);  // GL entry point by name; null when missing
+// 1 when the driver offers the pixel-format chooser that makes the final window (alpha,
+// multisampling); asked while the first window's context is current.
+int platformCanChoosePixelFormat();
 int platformGetDrawableSize(PlatformWindow* window, int* width, int* height);
 
 // Messages. Peek takes one message off the queue (1) or finds it empty (0).

@@ -11,11 +11,14 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// Old segment keywords that would swallow field names.
-#undef near
-#undef far
 #endif
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+
+#ifdef _WIN32
+// Old segment keywords that would swallow field names.
+#undef near
+#undef far
+#endif

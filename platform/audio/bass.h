@@ -5,9 +5,21 @@
 #pragma once
 #include <cstdint>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>  // DWORD and BOOL as Windows has them
+#undef near
+#undef far
+#else
 typedef uint32_t DWORD;
-typedef uint64_t QWORD;
 typedef int BOOL;
+#endif
+typedef uint64_t QWORD;
 typedef DWORD HSTREAM;
 
 #ifndef TRUE

@@ -33,6 +33,7 @@ void platformSwapBuffers(PlatformWindow*) {}
 void platformSetSwapInterval(int) {}
 void platformShowCursor(int) {}
 void* platformGetProcAddress(const char*) { return nullptr; }
+int platformCanChoosePixelFormat() { return 0; }
 int platformGetDrawableSize(PlatformWindow*, int*, int*) { return 0; }
 
 int platformPeekMessage(PlatformMessage* msg) {

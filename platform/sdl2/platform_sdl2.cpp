@@ -173,6 +173,9 @@ void platformShowCursor(int show) {
 
 void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+// SDL chooses the pixel format itself when it makes a window.
+int platformCanChoosePixelFormat() { return 1; }
+
 int platformGetDrawableSize(PlatformWindow* window, int* width, int* height) {
     if (!window) return 0;
     SDL_GL_GetDrawableSize(window->sdl, width, height);
