@@ -35,7 +35,10 @@ void vornInitExtensions() {
         displaySettings.antialias = 0;
         vornWarning("Your display adapter does not support GL_ARB_multisample, FSAA is disabled");
     }
-    // The pixel-format chooser is part of every backend's window creation, so check 9 always passes.
+    if (!platformCanChoosePixelFormat()) {
+        displaySettings.antialias = 0;
+        vornWarning("Error fetching address for wglChoosePixelFormatARB");
+    }
     int antialias = displaySettings.antialias;
     if (!vornReopenWindow(displaySettings.fullscreen, 16, antialias ? "VORN (FSAA)" : "VORN", 0, 0, vornWindowProc,
                           antialias))
