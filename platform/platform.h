@@ -119,6 +119,31 @@ void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam);
 void platformPostQuitMessage(int exitCode);
 long platformDefWindowProc(PlatformWindow* window, uint32_t message, uint32_t wParam, uint32_t lParam);
 
+// The setup dialog, shown modally before any window exists. app/ fills the two lists and the
+// initial choices; the backend shows them, lets the viewer change the choices and, on "Run",
+// writes back the item data of the selected rows and the three check boxes.
+struct PlatformDialogItem {
+    char text[96];
+    int data;  // the display-mode index, or the aspect choice (0 = 4:3, 1 = 16:10, 2 = 16:9)
+};
+struct PlatformSetupDialog {
+    const PlatformDialogItem* modes;
+    int modeCount;
+    const PlatformDialogItem* aspects;
+    int aspectCount;
+    int modeNumber;    // item data of the selected mode (initially the preselected one)
+    int aspectChoice;  // item data of the selected aspect
+    int fullscreen;    // the check boxes: 1 ticked
+    int loop;
+    int antialias;
+    // A failing dialog call is reported by number ("Error NNNN"); returns only under the
+    // developer override, after which the backend carries on with its next step.
+    void (*fail)(int errorNumber);
+};
+enum PlatformDialogResult { PLATFORM_DIALOG_EXIT = 0, PLATFORM_DIALOG_RUN = 1 };
+// Runs the dialog until "Run" (or Enter) or "Exit" (or the window's close box).
+PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog* dialog);
+
 // Message box titled with `title`; blocks until dismissed. Headless: printed to standard error.
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon);
 // Tests divert message boxes to a function of their own (null restores the normal boxes).

@@ -34,6 +34,8 @@ void platformSetSwapInterval(int) {}
 void platformShowCursor(int) {}
 void* platformGetProcAddress(const char*) { return nullptr; }
 int platformCanChoosePixelFormat() { return 0; }
+// No viewer to ask: the dialog runs with the choices it was given.
+PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog*) { return PLATFORM_DIALOG_RUN; }
 int platformGetDrawableSize(PlatformWindow*, int*, int*) { return 0; }
 
 int platformPeekMessage(PlatformMessage* msg) {
