@@ -127,11 +127,6 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
     return VORN_OPTIONS_OK;
 }
 
-int vornModeAcceptable(const PlatformDisplayMode* m, int override) {
-    if (m->bitsPerPixel <= 31) return 0;
-    return override || (m->width >= 640 && m->width <= 1920 && m->height >= 360 && m->height <= 1080);
-}
-
 int vornNearestAspect(int width, int height) {
     double ratio = (double)width / height;
     int best = 0;

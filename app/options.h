@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "app/dialog.h"  // vornModeAcceptable
 #include "app/window.h"
 
 struct RunOptions {
@@ -32,8 +33,6 @@ RunOptions vornDefaultOptions();
 int vornParseOptions(int argc, const char* const* argv, RunOptions* options, char* error, size_t errorSize);
 const char* vornUsage();
 
-// The mode filter of the setup dialog: 32-bit modes from 640x360 to 1920x1080, any size under the override.
-int vornModeAcceptable(const PlatformDisplayMode* mode, int override);
 // The aspect choice whose ratio is closest to width / height.
 int vornNearestAspect(int width, int height);
 // Fills the settings from the options and the display modes; 0 with a message when no mode fits.

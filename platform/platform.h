@@ -131,8 +131,8 @@ struct PlatformSetupDialog {
     int modeCount;
     const PlatformDialogItem* aspects;
     int aspectCount;
-    int modeNumber;    // item data of the selected mode (initially the preselected one)
-    int aspectChoice;  // item data of the selected aspect
+    int modeNumber;    // item data of the selected mode (initially the preselected one); -1: none
+    int aspectChoice;  // item data of the selected aspect; -1: none
     int fullscreen;    // the check boxes: 1 ticked
     int loop;
     int antialias;

@@ -1,7 +1,7 @@
 # Shared by the scripts: install missing Debian packages, configure and build.
 # Source it from the repository root.
 
-VORN_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev
+VORN_BUILD_PACKAGES="build-essential cmake pkg-config libsdl2-dev libimgui-dev libgl-dev libglu1-mesa-dev libegl-dev
   libgl1-mesa-dri libjpeg62-turbo-dev zlib1g-dev libmpg123-dev libgtest-dev libtinyobjloader-dev"
 
 # Installs the named packages that are not installed yet (needs root or sudo).

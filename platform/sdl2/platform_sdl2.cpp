@@ -17,6 +17,7 @@
 #include <deque>
 
 #include "platform/common.h"
+#include "platform/sdl2/sdl2_backend.h"
 
 struct PlatformWindow {
     SDL_Window* sdl;
@@ -35,6 +36,12 @@ static int fullscreenModeSet = 0;
 // current iteration and the display is restored.
 static volatile sig_atomic_t terminationRequested = 0;
 static void onTerminationSignal(int) { terminationRequested = 1; }
+
+int sdl2TakeTerminationRequest() {
+    if (!terminationRequested) return 0;
+    terminationRequested = 0;
+    return 1;
+}
 
 int platformInit() {
     if (initialised) return 1;
@@ -227,10 +234,7 @@ int platformPeekMessage(PlatformMessage* msg) {
     if (queue.empty() && initialised) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) translateEvent(e);
-        if (terminationRequested) {
-            terminationRequested = 0;
-            postClose();
-        }
+        if (sdl2TakeTerminationRequest()) postClose();
     }
     if (queue.empty()) return 0;
     *msg = queue.front();

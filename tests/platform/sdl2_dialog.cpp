@@ -1,0 +1,159 @@
+// The setup dialog of the sdl2 backend, rendered headless through SDL's offscreen driver and
+// driven by key events pushed from its frame hook: the choices made by keyboard reach the
+// display settings and the show's window opens after the dialog's own is gone; "Exit" and the
+// close box end the process with status 0 before any window of the show; the banner is drawn.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/dialog.h"
+#include "app/options.h"
+#include "app/window.h"
+#include "engine/gl.h"
+#include "platform/sdl2/sdl2_backend.h"
+
+namespace {
+
+struct ScriptedKey {
+    int frame;         // the dialog frame after which the key is pressed
+    SDL_Keycode key;   // SDLK_UNKNOWN: the window's close box instead
+    Uint16 mod;
+};
+
+std::vector<ScriptedKey> script;
+std::vector<unsigned char> bannerSeen;  // RGB rows of the banner area, bottom-up as GL reads them
+Uint32 dialogWindowId = 0;
+int framesDrawn = 0;
+
+void pushKey(SDL_Keycode key, Uint16 mod) {
+    SDL_Event e = {};
+    if (key == SDLK_UNKNOWN) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = dialogWindowId;
+        SDL_PushEvent(&e);
+        return;
+    }
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = dialogWindowId;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void onDialogFrame(int frame) {
+    framesDrawn = frame + 1;
+    dialogWindowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    if (frame == 0) {
+        bannerSeen.assign(320 * 100 * 3, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(SDL2_DIALOG_BANNER_X, SDL2_DIALOG_HEIGHT - SDL2_DIALOG_BANNER_Y - 100, 320, 100, GL_RGB,
+                     GL_UNSIGNED_BYTE, bannerSeen.data());
+    }
+    for (const ScriptedKey& k : script)
+        if (k.frame == frame) pushKey(k.key, k.mod);
+    if (frame > 40) pushKey(SDLK_UNKNOWN, 0);  // a script that does not end the dialog fails, not hangs
+}
+
+RunOptions dialogOptions;
+
+int settingsFromDialog(DisplaySettings* settings) {
+    int loop = 0;
+    return vornDialogRun(&dialogOptions, settings, &loop);
+}
+
+void startHeadless() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(platformInit());
+    sdl2SetDialogFrameHook(onDialogFrame);
+    dialogOptions = vornDefaultOptions();
+}
+
+void reportShowWindow() { fputs(vornWindow() ? "a show window was opened\n" : "no show window\n", stderr); }
+
+}  // namespace
+
+TEST(Sdl2Dialog, KeyboardChoicesReachTheSettingsAndTheShowWindowOpensAfter) {
+    startHeadless();
+    // Third mode, 16:9, Fullscreen unticked; Escape does nothing; Enter runs.
+    script = {{0, SDLK_DOWN, 0},     {0, SDLK_DOWN, 0},  {0, SDLK_TAB, 0},   {1, SDLK_DOWN, 0},
+              {1, SDLK_DOWN, 0},     {1, SDLK_TAB, 0},   {2, SDLK_SPACE, 0}, {2, SDLK_ESCAPE, 0},
+              {4, SDLK_RETURN, 0}};
+    vornSettingsSource = settingsFromDialog;
+    vornInit();
+
+    EXPECT_EQ(framesDrawn, 5);  // Escape left the dialog open; Enter closed it
+    PlatformDisplayMode third;
+    ASSERT_TRUE(platformGetDisplayMode(2, &third));
+    EXPECT_EQ(displaySettings.modeNumber, 2);
+    EXPECT_EQ(displaySettings.fullscreen, 0);
+    EXPECT_EQ(displaySettings.antialias, 0);
+    EXPECT_EQ(displaySettings.aspect, 1.7777778f);
+    EXPECT_EQ(displaySettings.aspectScale, 1.0f);
+    EXPECT_EQ(displaySettings.width, third.width);
+    EXPECT_EQ(displaySettings.height, third.height);
+
+    // The dialog's window is gone and the show's window is the one current.
+    EXPECT_EQ(SDL_GetWindowFromID(dialogWindowId), nullptr);
+    ASSERT_NE(vornWindow(), nullptr);
+    int w = 0, h = 0;
+    ASSERT_TRUE(platformGetDrawableSize(vornWindow(), &w, &h));
+    EXPECT_EQ(w, third.width);
+    EXPECT_EQ(h, third.height);
+
+    // The banner as drawn matches the program's banner bitmap pixel for pixel.
+    SDL_Surface* bmp = SDL_LoadBMP("resources/banner.bmp");
+    ASSERT_NE(bmp, nullptr) << SDL_GetError();
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(bmp, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(bmp);
+    ASSERT_NE(rgb, nullptr);
+    ASSERT_EQ(rgb->w, 320);
+    ASSERT_EQ(rgb->h, 100);
+    int differing = 0, white = 0, black = 0;
+    for (int y = 0; y < 100; y++) {
+        const unsigned char* want = (const unsigned char*)rgb->pixels + y * rgb->pitch;
+        const unsigned char* seen = bannerSeen.data() + (99 - y) * 320 * 3;
+        for (int i = 0; i < 320 * 3; i++) differing += abs(want[i] - seen[i]) > 1;
+        for (int x = 0; x < 320; x++) {
+            white += seen[3 * x] > 240 && seen[3 * x + 1] > 240 && seen[3 * x + 2] > 240;
+            black += seen[3 * x] == 0 && seen[3 * x + 1] == 0 && seen[3 * x + 2] == 0;
+        }
+    }
+    SDL_FreeSurface(rgb);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(white, 1000);  // white lettering
+    EXPECT_GT(black, 20000);  // on black
+}
+
+TEST(Sdl2Dialog, ExitEndsTheProcessWithStatusZeroBeforeAnyShowWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        std::vector<ScriptedKey> keys;
+    } cases[] = {
+        {"Space on Exit", {{0, SDLK_TAB, 0}, {0, SDLK_TAB, 0}, {0, SDLK_TAB, 0}, {0, SDLK_TAB, 0}, {1, SDLK_SPACE, 0}}},
+        {"Enter on Exit", {{0, SDLK_TAB, KMOD_LSHIFT}, {0, SDLK_TAB, KMOD_LSHIFT}, {1, SDLK_RETURN, 0}}},
+        {"close box", {{1, SDLK_UNKNOWN, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                startHeadless();
+                script = c.keys;
+                vornSettingsSource = settingsFromDialog;
+                atexit(reportShowWindow);
+                vornInit();
+                exit(3);
+            },
+            testing::ExitedWithCode(0), "no show window");
+    }
+}
