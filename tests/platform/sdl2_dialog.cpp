@@ -70,6 +70,14 @@ int settingsFromDialog(DisplaySettings* settings) {
     return vornDialogRun(&dialogOptions, settings, &loop);
 }
 
+// The same, but the run goes on after "Exit" too (vornInit would end this test program with
+// status 0), so that the test sees what the dialog returned.
+int dialogResult = -1;
+int settingsFromDialogRunning(DisplaySettings* settings) {
+    dialogResult = settingsFromDialog(settings);
+    return 1;
+}
+
 void startHeadless() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_TRUE(platformInit());
@@ -87,9 +95,10 @@ TEST(Sdl2Dialog, KeyboardChoicesReachTheSettingsAndTheShowWindowOpensAfter) {
     script = {{0, SDLK_DOWN, 0},     {0, SDLK_DOWN, 0},  {0, SDLK_TAB, 0},   {1, SDLK_DOWN, 0},
               {1, SDLK_DOWN, 0},     {1, SDLK_TAB, 0},   {2, SDLK_SPACE, 0}, {2, SDLK_ESCAPE, 0},
               {4, SDLK_RETURN, 0}};
-    vornSettingsSource = settingsFromDialog;
+    vornSettingsSource = settingsFromDialogRunning;
     vornInit();
 
+    EXPECT_EQ(dialogResult, 1);
     EXPECT_EQ(framesDrawn, 5);  // Escape left the dialog open; Enter closed it
     PlatformDisplayMode third;
     ASSERT_TRUE(platformGetDisplayMode(2, &third));
