@@ -17,6 +17,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -39,6 +40,11 @@ struct DialogState {
     int focus;
     bool scrollModes, scrollAspects;  // bring the selected row into view on the next frame
     int result;                       // -1 while the dialog runs
+    // The mouse as the window's own events report it: position, and buttons down or pressed
+    // since the last frame (a click within one frame still counts).
+    bool mouseInside;
+    float mouseX, mouseY;
+    bool mouseDown[3], mousePressed[3];
 };
 
 static Sdl2DialogFrameHook frameHook = nullptr;
@@ -269,7 +275,21 @@ static void takeEvents(DialogState* s, SDL_Window* window) {
              e.window.windowID == SDL_GetWindowID(window)))
             s->result = PLATFORM_DIALOG_EXIT;
         else if (e.type == SDL_KEYDOWN) onKey(s, e.key.keysym);
-        else if (e.type != SDL_KEYUP && e.type != SDL_TEXTINPUT) ImGui_ImplSDL2_ProcessEvent(&e);
+        else if (e.type == SDL_MOUSEMOTION) {
+            s->mouseInside = true;
+            s->mouseX = (float)e.motion.x;
+            s->mouseY = (float)e.motion.y;
+        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            s->mouseInside = true;
+            s->mouseX = (float)e.button.x;
+            s->mouseY = (float)e.button.y;
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            s->mouseDown[b] = e.type == SDL_MOUSEBUTTONDOWN;
+            if (s->mouseDown[b]) s->mousePressed[b] = true;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE)
+            s->mouseInside = false;
+        else if (e.type == SDL_MOUSEWHEEL || e.type == SDL_WINDOWEVENT)
+            ImGui_ImplSDL2_ProcessEvent(&e);
     }
     if (sdl2TakeTerminationRequest()) s->result = PLATFORM_DIALOG_EXIT;
 }
@@ -329,6 +349,13 @@ PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog* dialog) {
         if (s.result >= 0) break;
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        // The mouse from the dialog's own events rather than the toolkit's reading of SDL's global
+        // state, which needs a window manager to give the window the mouse focus first.
+        io.MousePos = s.mouseInside ? ImVec2(s.mouseX, s.mouseY) : ImVec2(-FLT_MAX, -FLT_MAX);
+        for (int b = 0; b < 3; b++) {
+            io.MouseDown[b] = s.mouseDown[b] || s.mousePressed[b];
+            s.mousePressed[b] = false;
+        }
         ImGui::NewFrame();
         drawDialog(&s, banner, bannerWidth, bannerHeight);
         ImGui::Render();

@@ -21,12 +21,37 @@ struct ScriptedKey {
     int frame;         // the dialog frame after which the key is pressed
     SDL_Keycode key;   // SDLK_UNKNOWN: the window's close box instead
     Uint16 mod;
+    int clickX, clickY;  // with key 0: a left click at this point of the window
 };
+ScriptedKey key(int frame, SDL_Keycode sym, Uint16 mod = 0) { return ScriptedKey{frame, sym, mod, 0, 0}; }
+ScriptedKey click(int frame, int x, int y) { return ScriptedKey{frame, 0, 0, x, y}; }
+ScriptedKey closeBox(int frame) { return ScriptedKey{frame, SDLK_UNKNOWN, 0, 0, 0}; }
 
 std::vector<ScriptedKey> script;
 std::vector<unsigned char> bannerSeen;  // RGB rows of the banner area, bottom-up as GL reads them
 Uint32 dialogWindowId = 0;
 int framesDrawn = 0;
+
+void pushClick(int x, int y) {
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = dialogWindowId;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = dialogWindowId;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
 
 void pushKey(SDL_Keycode key, Uint16 mod) {
     SDL_Event e = {};
@@ -59,7 +84,10 @@ void onDialogFrame(int frame) {
                      GL_UNSIGNED_BYTE, bannerSeen.data());
     }
     for (const ScriptedKey& k : script)
-        if (k.frame == frame) pushKey(k.key, k.mod);
+        if (k.frame == frame) {
+            if (k.key == 0 && k.clickX > 0) pushClick(k.clickX, k.clickY);
+            else pushKey(k.key, k.mod);
+        }
     if (frame > 40) pushKey(SDLK_UNKNOWN, 0);  // a script that does not end the dialog fails, not hangs
 }
 
@@ -92,9 +120,9 @@ void reportShowWindow() { fputs(vornWindow() ? "a show window was opened\n" : "n
 TEST(Sdl2Dialog, KeyboardChoicesReachTheSettingsAndTheShowWindowOpensAfter) {
     startHeadless();
     // Third mode, 16:9, Fullscreen unticked; Escape does nothing; Enter runs.
-    script = {{0, SDLK_DOWN, 0},     {0, SDLK_DOWN, 0},  {0, SDLK_TAB, 0},   {1, SDLK_DOWN, 0},
-              {1, SDLK_DOWN, 0},     {1, SDLK_TAB, 0},   {2, SDLK_SPACE, 0}, {2, SDLK_ESCAPE, 0},
-              {4, SDLK_RETURN, 0}};
+    script = {key(0, SDLK_DOWN),     key(0, SDLK_DOWN),  key(0, SDLK_TAB),   key(1, SDLK_DOWN),
+              key(1, SDLK_DOWN),     key(1, SDLK_TAB),   key(2, SDLK_SPACE), key(2, SDLK_ESCAPE),
+              key(4, SDLK_RETURN)};
     vornSettingsSource = settingsFromDialogRunning;
     vornInit();
 
@@ -142,15 +170,28 @@ TEST(Sdl2Dialog, KeyboardChoicesReachTheSettingsAndTheShowWindowOpensAfter) {
     EXPECT_GT(black, 20000);  // on black
 }
 
+TEST(Sdl2Dialog, MouseChoices) {
+    startHeadless();
+    // The third mode, 16:10, Loop ticked, then Run; one click every other frame.
+    script = {click(0, 100, 146), click(2, 336, 129), click(4, 112, 179), click(6, 334, 179)};
+    DisplaySettings settings = {1024, 768, 1, 0, 0, 4.0f / 3.0f, 0.75f};
+    int loop = 0;
+    ASSERT_EQ(vornDialogRun(&dialogOptions, &settings, &loop), 1);
+    EXPECT_EQ(settings.modeNumber, 2);
+    EXPECT_EQ(settings.aspect, 1.6f);
+    EXPECT_EQ(settings.fullscreen, 1);
+    EXPECT_EQ(loop, 1);
+}
+
 TEST(Sdl2Dialog, ExitEndsTheProcessWithStatusZeroBeforeAnyShowWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* what;
         std::vector<ScriptedKey> keys;
     } cases[] = {
-        {"Space on Exit", {{0, SDLK_TAB, 0}, {0, SDLK_TAB, 0}, {0, SDLK_TAB, 0}, {0, SDLK_TAB, 0}, {1, SDLK_SPACE, 0}}},
-        {"Enter on Exit", {{0, SDLK_TAB, KMOD_LSHIFT}, {0, SDLK_TAB, KMOD_LSHIFT}, {1, SDLK_RETURN, 0}}},
-        {"close box", {{1, SDLK_UNKNOWN, 0}}},
+        {"Space on Exit", {key(0, SDLK_TAB), key(0, SDLK_TAB), key(0, SDLK_TAB), key(0, SDLK_TAB), key(1, SDLK_SPACE)}},
+        {"Enter on Exit", {key(0, SDLK_TAB, KMOD_LSHIFT), key(0, SDLK_TAB, KMOD_LSHIFT), key(1, SDLK_RETURN)}},
+        {"close box", {closeBox(1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
