@@ -78,8 +78,10 @@ int vornDialogApply(const PlatformSetupDialog* s, DisplaySettings* settings) {
     settings->fullscreen = s->fullscreen ? 1 : 0;
     settings->antialias = s->antialias ? 1 : 0;
     if (s->modeNumber >= 0) settings->modeNumber = s->modeNumber;
-    if (s->aspectChoice >= 0 && s->aspectChoice < VORN_DIALOG_ASPECTS) settings->aspect = vornAspectValue(s->aspectChoice);
-    else vornDialogFail(9218);
+    if (s->aspectChoice >= 0 && s->aspectChoice < VORN_DIALOG_ASPECTS)
+        settings->aspect = vornAspectValue(s->aspectChoice);
+    else
+        vornDialogFail(9218);
     settings->aspectScale = (float)(settings->aspect / 1.7777777777777777);
     return s->loop ? 1 : 0;
 }

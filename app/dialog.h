@@ -17,10 +17,10 @@ int vornModeAcceptable(const PlatformDisplayMode* mode, int override);
 enum { VORN_DIALOG_ASPECTS = 3 };
 
 struct VornDialog {
-    std::vector<PlatformDialogItem> modes;     // one entry per accepted mode, in enumeration order
-    std::vector<PlatformDisplayMode> listed;   // the mode each entry shows
+    std::vector<PlatformDialogItem> modes;    // one entry per accepted mode, in enumeration order
+    std::vector<PlatformDisplayMode> listed;  // the mode each entry shows
     PlatformDialogItem aspects[VORN_DIALOG_ASPECTS];
-    PlatformSetupDialog setup;                 // the lists above and the current choices
+    PlatformSetupDialog setup;  // the lists above and the current choices
 };
 
 // "Error NNNN": the numbered failures of the dialog, reported fatally (returns under the override).

@@ -34,7 +34,7 @@ enum DialogFocus { FOCUS_MODES, FOCUS_ASPECTS, FOCUS_FULLSCREEN, FOCUS_LOOP, FOC
 
 struct DialogState {
     PlatformSetupDialog* dialog;
-    int modeRow;    // selected rows, -1 for none
+    int modeRow;  // selected rows, -1 for none
     int aspectRow;
     bool fullscreen, loop, antialias;
     int focus;
@@ -131,8 +131,8 @@ static void takeFocusOnClick(DialogState* s, int control) {
     if (ImGui::IsItemActivated()) s->focus = control;
 }
 
-static void drawList(DialogState* s, const char* id, const PlatformDialogItem* items, int count, int* row,
-                     bool* scroll, int control, float x, float width) {
+static void drawList(DialogState* s, const char* id, const PlatformDialogItem* items, int count, int* row, bool* scroll,
+                     int control, float x, float width) {
     ImGui::SetCursorPos(ImVec2(x, listTop));
     if (ImGui::BeginListBox(id, ImVec2(width, listHeight))) {
         for (int k = 0; k < count; k++) {
@@ -169,8 +169,8 @@ static void drawDialog(DialogState* s, GLuint banner, int bannerWidth, int banne
     }
     PlatformSetupDialog* d = s->dialog;
     drawList(s, "##modes", d->modes, d->modeCount, &s->modeRow, &s->scrollModes, FOCUS_MODES, modeListX, modeListWidth);
-    drawList(s, "##aspects", d->aspects, d->aspectCount, &s->aspectRow, &s->scrollAspects, FOCUS_ASPECTS,
-             aspectListX, aspectListWidth);
+    drawList(s, "##aspects", d->aspects, d->aspectCount, &s->aspectRow, &s->scrollAspects, FOCUS_ASPECTS, aspectListX,
+             aspectListWidth);
 
     // The group box around the three check boxes.
     const float groupX = 3, groupWidth = 252;
@@ -270,11 +270,11 @@ static SDL_Surface* iconSurface() {
 static void takeEvents(DialogState* s, SDL_Window* window) {
     SDL_Event e;
     while (s->result < 0 && SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT ||
-            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
-             e.window.windowID == SDL_GetWindowID(window)))
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                                   e.window.windowID == SDL_GetWindowID(window)))
             s->result = PLATFORM_DIALOG_EXIT;
-        else if (e.type == SDL_KEYDOWN) onKey(s, e.key.keysym);
+        else if (e.type == SDL_KEYDOWN)
+            onKey(s, e.key.keysym);
         else if (e.type == SDL_MOUSEMOTION) {
             s->mouseInside = true;
             s->mouseX = (float)e.motion.x;
@@ -298,9 +298,9 @@ PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog* dialog) {
     if (!platformInit()) return PLATFORM_DIALOG_EXIT;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("VORN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SDL2_DIALOG_WIDTH,
-                                          SDL2_DIALOG_HEIGHT,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_UTILITY);
+    SDL_Window* window =
+        SDL_CreateWindow("VORN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SDL2_DIALOG_WIDTH, SDL2_DIALOG_HEIGHT,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_UTILITY);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         // Without a dialog the run goes on with the choices it was given.

@@ -31,11 +31,23 @@ TEST(Dialog, ModeFilterEdges) {
     struct Case {
         int w, h, bpp, override, accepted;
     } cases[] = {
-        {640, 360, 32, 0, 1},   {639, 360, 32, 0, 0},   {640, 359, 32, 0, 0},   {1920, 1080, 32, 0, 1},
-        {1921, 1080, 32, 0, 0}, {1920, 1081, 32, 0, 0}, {1280, 1024, 32, 0, 1}, {1600, 1200, 32, 0, 0},
-        {1024, 768, 24, 0, 0},  {1024, 768, 16, 0, 0},  {1024, 768, 31, 0, 0},  {1024, 768, 64, 0, 1},
+        {640, 360, 32, 0, 1},
+        {639, 360, 32, 0, 0},
+        {640, 359, 32, 0, 0},
+        {1920, 1080, 32, 0, 1},
+        {1921, 1080, 32, 0, 0},
+        {1920, 1081, 32, 0, 0},
+        {1280, 1024, 32, 0, 1},
+        {1600, 1200, 32, 0, 0},
+        {1024, 768, 24, 0, 0},
+        {1024, 768, 16, 0, 0},
+        {1024, 768, 31, 0, 0},
+        {1024, 768, 64, 0, 1},
         // The override lifts the size limits, never the depth rule.
-        {1600, 1200, 32, 1, 1}, {2560, 1440, 32, 1, 1}, {320, 200, 32, 1, 1},   {1024, 768, 24, 1, 0},
+        {1600, 1200, 32, 1, 1},
+        {2560, 1440, 32, 1, 1},
+        {320, 200, 32, 1, 1},
+        {1024, 768, 24, 1, 0},
         {1024, 768, 16, 1, 0},
     };
     for (const Case& c : cases) {
@@ -52,10 +64,8 @@ TEST(Dialog, EntriesAndInitialChoices) {
         int override;
         std::vector<int> data;  // item data of the entries, in order
     } cases[] = {
-        {"first mode rejected",
-         {mode(800, 600, 16), mode(640, 480), mode(1600, 1200), mode(1920, 1080)}, 0, {1, 3}},
-        {"refresh rates",
-         {mode(1024, 768, 32, 60), mode(1024, 768, 32, 75), mode(1024, 768, 32, 85)}, 0, {0, 1, 2}},
+        {"first mode rejected", {mode(800, 600, 16), mode(640, 480), mode(1600, 1200), mode(1920, 1080)}, 0, {1, 3}},
+        {"refresh rates", {mode(1024, 768, 32, 60), mode(1024, 768, 32, 75), mode(1024, 768, 32, 85)}, 0, {0, 1, 2}},
         {"override", {mode(1600, 1200), mode(320, 240, 24), mode(3840, 2160)}, 1, {0, 2}},
     };
     for (const Case& c : cases) {
@@ -201,8 +211,8 @@ TEST(Dialog, ShownOnlyForInteractiveRuns) {
         const char* frames;
         int headless, shown;
     } cases[] = {
-        {"desktop", 0, nullptr, nullptr, 0, 1},          {"--no-dialog", 1, nullptr, nullptr, 0, 0},
-        {"--capture", 0, "show.mp4", nullptr, 0, 0},     {"--frames", 0, nullptr, "frames", 0, 0},
+        {"desktop", 0, nullptr, nullptr, 0, 1},      {"--no-dialog", 1, nullptr, nullptr, 0, 0},
+        {"--capture", 0, "show.mp4", nullptr, 0, 0}, {"--frames", 0, nullptr, "frames", 0, 0},
         {"no display", 0, nullptr, nullptr, 1, 0},
     };
     for (const Case& c : cases) {

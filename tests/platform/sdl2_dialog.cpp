@@ -18,8 +18,8 @@
 namespace {
 
 struct ScriptedKey {
-    int frame;         // the dialog frame after which the key is pressed
-    SDL_Keycode key;   // SDLK_UNKNOWN: the window's close box instead
+    int frame;        // the dialog frame after which the key is pressed
+    SDL_Keycode key;  // SDLK_UNKNOWN: the window's close box instead
     Uint16 mod;
     int clickX, clickY;  // with key 0: a left click at this point of the window
 };
@@ -85,8 +85,10 @@ void onDialogFrame(int frame) {
     }
     for (const ScriptedKey& k : script)
         if (k.frame == frame) {
-            if (k.key == 0 && k.clickX > 0) pushClick(k.clickX, k.clickY);
-            else pushKey(k.key, k.mod);
+            if (k.key == 0 && k.clickX > 0)
+                pushClick(k.clickX, k.clickY);
+            else
+                pushKey(k.key, k.mod);
         }
     if (frame > 40) pushKey(SDLK_UNKNOWN, 0);  // a script that does not end the dialog fails, not hangs
 }
@@ -120,9 +122,8 @@ void reportShowWindow() { fputs(vornWindow() ? "a show window was opened\n" : "n
 TEST(Sdl2Dialog, KeyboardChoicesReachTheSettingsAndTheShowWindowOpensAfter) {
     startHeadless();
     // Third mode, 16:9, Fullscreen unticked; Escape does nothing; Enter runs.
-    script = {key(0, SDLK_DOWN),     key(0, SDLK_DOWN),  key(0, SDLK_TAB),   key(1, SDLK_DOWN),
-              key(1, SDLK_DOWN),     key(1, SDLK_TAB),   key(2, SDLK_SPACE), key(2, SDLK_ESCAPE),
-              key(4, SDLK_RETURN)};
+    script = {key(0, SDLK_DOWN), key(0, SDLK_DOWN),  key(0, SDLK_TAB),    key(1, SDLK_DOWN),  key(1, SDLK_DOWN),
+              key(1, SDLK_TAB),  key(2, SDLK_SPACE), key(2, SDLK_ESCAPE), key(4, SDLK_RETURN)};
     vornSettingsSource = settingsFromDialogRunning;
     vornInit();
 
@@ -166,7 +167,7 @@ TEST(Sdl2Dialog, KeyboardChoicesReachTheSettingsAndTheShowWindowOpensAfter) {
     }
     SDL_FreeSurface(rgb);
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(white, 1000);  // white lettering
+    EXPECT_GT(white, 1000);   // white lettering
     EXPECT_GT(black, 20000);  // on black
 }
 
