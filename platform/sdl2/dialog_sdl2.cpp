@@ -315,6 +315,7 @@ PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog* dialog) {
     SDL_GL_SetSwapInterval(1);
     SDL_Surface* icon = iconSurface();
     if (icon) SDL_SetWindowIcon(window, icon);
+    SDL_RaiseWindow(window);  // the keyboard goes to the dialog at once
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
