@@ -90,8 +90,10 @@ static void paintBanner(HWND dialog) {
     EndPaint(dialog, &paint);
 }
 
-// Reads the selected row's item data of a list into *data, reporting by number what fails.
+// Reads the selected row's item data of a list into *data (-1 when it cannot be read),
+// reporting by number what fails.
 static void readSelection(HWND dialog, int id, int notFound, int noSelection, int noData, int* data) {
+    *data = -1;
     HWND list = GetDlgItem(dialog, id);
     if (!list) {
         fail(notFound);
