@@ -3,7 +3,8 @@
 // Not implemented: windows and GL contexts (platformOpenWindow always fails, so no GL entry
 // point is ever found), display-mode changes (recorded as successful, nothing changes),
 // message boxes (printed to standard error), child processes (none can start), folders
-// (none are made) and sound output (the audio library falls back to its silent device).
+// (none are made; paths are not resolved, the current folder does not change; a path that
+// opens for reading is a file) and sound output (the audio library falls back to its silent device).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,10 +66,23 @@ const char* platformGetEnv(const char* name) { return getenv(name); }
 int platformFindProgram(const char*) { return 0; }
 PlatformProcess* platformSpawnWriter(const char* const*) { return nullptr; }
 int platformProcessWrite(PlatformProcess*, const void*, size_t) { return 0; }
-int platformProcessClose(PlatformProcess*) { return -1; }
+int platformProcessClose(PlatformProcess*, char* lastError, size_t lastErrorSize) {
+    if (lastErrorSize) lastError[0] = 0;
+    return -1;
+}
 
+PlatformPathKind platformPathKind(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return PLATFORM_PATH_NONE;
+    fclose(f);
+    return PLATFORM_PATH_FILE;
+}
 int platformMakeDirectory(const char*) { return 0; }
 int platformRemoveFile(const char* path) { return remove(path) == 0; }
+int platformAbsolutePath(const char*, char*, size_t) { return 0; }
+int platformExecutableFolder(char*, size_t) { return 0; }
+int platformChangeFolder(const char*) { return 0; }
+int platformErrorIsTerminal() { return 0; }
 
 static int openNoOutput(uint32_t, double*, char* reason, size_t reasonSize) {
     snprintf(reason, reasonSize, "this build has no sound output");
