@@ -65,7 +65,7 @@ static std::string folderOf(const char* path) {
 }
 
 int vornAbsoluteOutputPath(const char* path, char* out, size_t outSize) {
-    if (platformAbsolutePath(path, out, outSize)) return 1;
+    // The folder is resolved, the name kept: a link named as the output stays the output.
     char folder[4096];
     if (!platformAbsolutePath(folderOf(path).c_str(), folder, sizeof folder)) return 0;
     const char* name = path + strlen(path);

@@ -25,5 +25,6 @@ struct OutputCheck {
 // DIR must not be a file.
 OutputCheck vornCheckOutput(const RunOptions* options, const char* dataFolder);
 
-// The absolute form of a path that may not exist yet (its folder must); 0 when unknown.
+// The absolute form of a path that may not exist yet: its folder resolved (the folder must
+// exist), its last part kept as given; 0 when unknown.
 int vornAbsoluteOutputPath(const char* path, char* out, size_t outSize);
