@@ -155,7 +155,8 @@ int captureRun(const RunOptions* o) {
     captureState.output = o->capture;
     captureState.outputExisted = o->capture && platformPathKind(o->capture) != PLATFORM_PATH_NONE;
 
-    vornUseOffscreen(o->sizeWidth, o->sizeHeight, o->antialias);
+    // Captured frames are read from a single-sampled back buffer: --aa does not apply.
+    vornUseOffscreen(o->sizeWidth, o->sizeHeight, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     double startSeconds = o->rowFirst / ROWS_PER_SECOND;
     // The virtual device plays an unmoved stream at exactly the time set: no seek is needed.

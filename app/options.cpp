@@ -28,19 +28,23 @@ const char* vornUsage() {
     return "Usage: vorn [options]\n"
            "  --windowed            run in a window\n"
            "  --fullscreen          run full screen (the default)\n"
-           "  --mode WxH            display mode, for example 1280x720\n"
+           "  --mode WxH            display mode, for example 1280x720; a window may have any size\n"
+           "                        that fits the display\n"
            "  --aspect A            physical display aspect: 4:3, 16:10 or 16:9\n"
            "  --aa                  4x multisampling\n"
            "  --loop                start again at the end instead of quitting\n"
            "  --no-dialog           skip the setup dialog\n"
-           "  --start-row R         start the music at row R\n"
+           "  --start-row R         start the music at row R (0 to 5119)\n"
            "  --no-vsync            do not wait for the display's refresh\n"
-           "  --capture FILE.mp4    render the show offline to a video (needs ffmpeg)\n"
+           "  --capture FILE.mp4    render the show offline to a video (.mp4, .mkv, .mov or .m4v;\n"
+           "                        needs ffmpeg); an existing video of that name is overwritten\n"
            "  --frames DIR          render the show offline to numbered PNG files\n"
-           "  --fps N               capture frame rate (default 60)\n"
-           "  --size WxH            capture size (default 1280x720)\n"
-           "  --rows A:B            capture only rows A to B\n"
-           "  --help                this text\n";
+           "  --fps N               capture frame rate, 1 to 240 (default 60)\n"
+           "  --size WxH            capture size, even sides from 16 (default 1280x720)\n"
+           "  --rows A:B            capture only rows A to B, 0 <= A < B <= 5120\n"
+           "  --help                this text\n"
+           "Without a display only --capture and --frames run. Ctrl+C during a capture keeps what\n"
+           "was written. Exit status: 0 done, 1 failed, 2 bad option or no display, 130 interrupted.\n";
 }
 
 // WxH with both sides from `least` to 16384 (and even when asked).
@@ -173,12 +177,13 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         return VORN_OPTIONS_ERROR;
     }
     // What the other kind of run does not use is said once, not silently dropped.
-    static const char* const interactiveOnly[] = {"--start-row", "--mode",      "--aspect",   "--windowed",
-                                                  "--fullscreen", "--loop",     "--no-dialog", "--no-vsync"};
+    static const char* const interactiveOnly[] = {"--start-row", "--mode",      "--aspect",    "--windowed",
+                                                  "--fullscreen", "--aa",       "--loop",      "--no-dialog",
+                                                  "--no-vsync"};
     static const char* const captureOnly[] = {"--fps", "--size", "--rows"};
     int capturing = o->capture || o->frames;
     const char* const* ignored = capturing ? interactiveOnly : captureOnly;
-    int ignoredCount = capturing ? 8 : 3;
+    int ignoredCount = capturing ? 9 : 3;
     for (int k = 0; k < ignoredCount; k++)
         if (const char* name = ignored[k]; seen.find(std::string(" ") + name + " ") != std::string::npos)
             addWarning(o, capturing ? "%s does not apply to a capture; ignored\n"

@@ -85,12 +85,12 @@ TEST(Options, IgnoredAndRepeatedOptionsWarnOnceEach) {
         std::vector<const char*> args;
         std::vector<const char*> warned;  // each must be named on a line of its own
     } cases[] = {
-        {{"--capture", "a.mp4", "--start-row", "9", "--mode", "800x600", "--aspect", "4:3", "--windowed"},
-         {"--start-row", "--mode", "--aspect", "--windowed"}},
+        {{"--capture", "a.mp4", "--start-row", "9", "--mode", "800x600", "--aspect", "4:3", "--windowed", "--aa"},
+         {"--start-row", "--mode", "--aspect", "--windowed", "--aa"}},
         {{"--frames", "d", "--loop", "--no-dialog"}, {"--loop", "--no-dialog"}},
         {{"--windowed", "--fps", "30", "--size", "64x36", "--rows", "0:9"}, {"--fps", "--size", "--rows"}},
         {{"--fps", "25", "--capture", "a.mp4", "--fps", "30"}, {"more than once"}},
-        {{"--capture", "a.mp4", "--size", "64x36", "--fps", "30", "--aa"}, {}},
+        {{"--capture", "a.mp4", "--size", "64x36", "--fps", "30", "--rows", "0:9"}, {}},
         {{"--windowed", "--mode", "800x600", "--aa", "--loop"}, {}},
     };
     for (const auto& c : cases) {

@@ -199,6 +199,7 @@ TEST(Capture, InterruptKeepsAPlayableVideoWithMatchingSound) {
     ASSERT_NE(said, nullptr) << text;
     ASSERT_EQ(sscanf(said, "interrupted after %d frames (%d:%d of video)", &frames, &minutes, &seconds), 3) << said;
     EXPECT_NE(text.find("kept " + out), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);  // a log gets whole progress lines, not redraws
     EXPECT_LT(frames, 1724);  // stopped well before the end
     double video, audio;
     streamDurations(out, &video, &audio);
