@@ -155,7 +155,7 @@ int captureRun(const RunOptions* o) {
     captureState.output = o->capture;
     captureState.outputExisted = o->capture && platformPathKind(o->capture) != PLATFORM_PATH_NONE;
 
-    // Captured frames are read from a single-sampled back buffer: --aa does not apply.
+    // Captures render without multisampling; the options report --aa as ignored.
     vornUseOffscreen(o->sizeWidth, o->sizeHeight, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     double startSeconds = o->rowFirst / ROWS_PER_SECOND;
