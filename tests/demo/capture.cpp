@@ -187,7 +187,11 @@ TEST(Capture, InterruptKeepsAPlayableVideoWithMatchingSound) {
         return bar == std::string::npos ? 0 : atoi(text.c_str() + bar + 2);
     };
     for (int i = 0; i < 1200 && framesDone() < 20; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_GE(framesDone(), 20) << slurp(log);
+    if (framesDone() < 20) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "no frames in two minutes: " << slurp(log);
+    }
     kill(-pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
