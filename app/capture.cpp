@@ -1,5 +1,6 @@
 #include "app/capture.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "app/lifecycle.h"
 #include "app/png.h"
 #include "app/window.h"
+#include "base/report.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "platform/audio/bass.h"
@@ -17,6 +19,10 @@
 
 static const char* const musicPath = "data/pormek_-_tiva_lune.mp3";
 
+int captureFrameCount(const RunOptions* o) {
+    return (int)ceil((o->rowLast - o->rowFirst) / ROWS_PER_SECOND * o->fps);
+}
+
 void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
     int n = 0, a = 0;
     auto arg = [&](const char* text) { c->argv[a++] = text; };
@@ -24,7 +30,9 @@ void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
         snprintf(c->storage[n], sizeof c->storage[n], format, value);
         c->argv[a++] = c->storage[n++];
     };
-    double start = o->rowFirst / ROWS_PER_SECOND, duration = (o->rowLast - o->rowFirst) / ROWS_PER_SECOND;
+    // The music runs exactly as long as the frames; -shortest ends it with the last frame
+    // written when a capture is interrupted.
+    double start = o->rowFirst / ROWS_PER_SECOND, duration = (double)captureFrameCount(o) / o->fps;
     arg("ffmpeg");
     arg("-hide_banner");
     arg("-loglevel");
@@ -61,28 +69,73 @@ void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
     arg("aac");
     arg("-b:a");
     arg("192k");
+    arg("-shortest");
     arg("-movflags");
     arg("+faststart");
     arg(o->capture);
     c->argv[a] = nullptr;
 }
 
-static void showProgress(int done, int total, double started, int final) {
-    static double lastShown = -1;
+// The progress line: the rate is a moving average over the last frames (about 20 s of
+// them), so the estimate follows the cost of the effect on screen without swinging on
+// one slow or fast frame. On a terminal the line redraws in place four times a second;
+// otherwise (a log, a pipe) one line is printed a second.
+struct CaptureProgress {
+    double started;
+    double lastShown;
+    double times[64];  // when frames were done, one sample at least 0.3 s after the previous
+    int frames[64];
+    int samples;
+    int terminal;
+};
+
+static void progressStart(CaptureProgress* p) {
+    memset(p, 0, sizeof *p);
+    p->started = p->lastShown = platformSeconds();
+    p->times[0] = p->started;
+    p->samples = 1;
+    p->terminal = platformErrorIsTerminal();
+}
+
+static void showProgress(CaptureProgress* p, int done, int total, int final) {
     double now = platformSeconds();
-    if (!final && now - lastShown < 0.25) return;
-    lastShown = now;
-    double elapsed = now - started;
-    double fps = elapsed > 0 ? done / elapsed : 0;
-    int left = fps > 0 ? (int)((total - done) / fps) : 0;
+    const int capacity = 64;
+    if (now - p->times[(p->samples - 1) % capacity] >= 0.3) {
+        p->times[p->samples % capacity] = now;
+        p->frames[p->samples % capacity] = done;
+        p->samples++;
+    }
+    if (!final && now - p->lastShown < (p->terminal ? 0.25 : 1.0)) return;
+    p->lastShown = now;
+    int oldest = p->samples > capacity ? p->samples - capacity : 0;
+    double span = now - p->times[oldest % capacity];
+    double fps = span > 0 ? (done - p->frames[oldest % capacity]) / span : 0;
+    int left = fps > 0 ? (int)((total - done) / fps + 0.5) : 0;
     const int width = 30;
-    int filled = total > 0 ? done * width / total : width;
+    int filled = total > 0 ? (int)((long long)done * width / total) : width;
     char bar[width + 1];
     for (int i = 0; i < width; i++) bar[i] = i < filled ? '#' : '-';
     bar[width] = 0;
-    fprintf(stderr, "\r[%s] %d/%d frames  %.1f fps  %d:%02d left ", bar, done, total, fps, left / 60, left % 60);
-    if (final) fputc('\n', stderr);
+    fprintf(stderr, "%s[%s] %d/%d frames  %.1f fps  %d:%02d left%s", p->terminal ? "\r" : "", bar, done, total,
+            fps, left / 60, left % 60, p->terminal && !final ? " " : "\n");
     fflush(stderr);
+}
+
+// What a fatal report during the frames must tidy: the writer and the file this run made.
+static struct {
+    PlatformProcess* ffmpeg;
+    const char* output;
+    int outputExisted;
+} captureState;
+
+static void captureFatalCleanup() {
+    vornCloseWindow();
+    if (captureState.ffmpeg) {
+        char reason[512];
+        platformProcessClose(captureState.ffmpeg, reason, sizeof reason);
+        captureState.ffmpeg = nullptr;
+        if (!captureState.outputExisted) platformRemoveFile(captureState.output);
+    }
 }
 
 int captureRun(const RunOptions* o) {
@@ -94,7 +147,16 @@ int captureRun(const RunOptions* o) {
         fprintf(stderr, "vorn: --frames: cannot create the folder '%s'\n", o->frames);
         return 2;
     }
-    vornUseOffscreen(o->sizeWidth, o->sizeHeight, o->antialias);
+    // A capture is not the interactive show: a fatal report or an interrupt while loading
+    // ends it with a status that tells a script nothing usable was written.
+    vornFatalStatus = 1;
+    appInterruptStatus = 130;
+    // Only a file this run creates may be removed when the capture fails.
+    captureState.output = o->capture;
+    captureState.outputExisted = o->capture && platformPathKind(o->capture) != PLATFORM_PATH_NONE;
+
+    // Captures render without multisampling; the options report --aa as ignored.
+    vornUseOffscreen(o->sizeWidth, o->sizeHeight, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     double startSeconds = o->rowFirst / ROWS_PER_SECOND;
     // The virtual device plays an unmoved stream at exactly the time set: no seek is needed.
@@ -104,30 +166,36 @@ int captureRun(const RunOptions* o) {
     appStart();
 
     CaptureCommand command;
-    PlatformProcess* ffmpeg = nullptr;
     if (o->capture) {
         captureCommand(o, musicPath, &command);
-        ffmpeg = platformSpawnWriter(command.argv);
-        if (!ffmpeg) {
+        captureState.ffmpeg = platformSpawnWriter(command.argv);
+        if (!captureState.ffmpeg) {
             fprintf(stderr, "vorn: --capture: could not start ffmpeg\n");
             appShutdown();
             return 2;
         }
+        vornFatalCleanup = captureFatalCleanup;
     }
 
     int w = o->sizeWidth, h = o->sizeHeight;
     std::vector<unsigned char> pixels((size_t)w * h * 4);
-    int total = (int)ceil((o->rowLast - o->rowFirst) / ROWS_PER_SECOND * o->fps);
-    int failed = 0;
-    double started = platformSeconds();
+    int total = captureFrameCount(o);
+    char failure[4608] = "";
+    int interrupted = 0;
+    CaptureProgress progress;
+    progressStart(&progress);
     int frame = 0;
-    for (; frame < total && !quitRequested && !failed; frame++) {
+    while (frame < total && !quitRequested && !failure[0]) {
         double t = startSeconds + (double)frame / o->fps;
         audioSetVirtualTime(t);
         platformSetVirtualClock(1, t);
         PlatformMessage msg;
         while (platformPeekMessage(&msg)) {
-            if (msg.message == WM_QUIT) quitRequested++;
+            // Offscreen, a quit message only comes from a signal (Ctrl+C, SIGTERM).
+            if (msg.message == WM_QUIT) {
+                quitRequested++;
+                interrupted = 1;
+            }
             platformDispatchMessage(&msg);
         }
         if (quitRequested) break;
@@ -136,25 +204,47 @@ int captureRun(const RunOptions* o) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        if (ffmpeg) {
-            failed = !platformProcessWrite(ffmpeg, pixels.data(), pixels.size());
+        if (captureState.ffmpeg) {
+            // A broken pipe means ffmpeg stopped; its own reason comes when it is closed.
+            if (!platformProcessWrite(captureState.ffmpeg, pixels.data(), pixels.size()))
+                snprintf(failure, sizeof failure, "ffmpeg stopped reading frames");
         } else {
             char path[4096];
             snprintf(path, sizeof path, "%s/frame%06d.png", o->frames, frame);
-            failed = !vornWritePNG(path, w, h, pixels.data());
+            if (!vornWritePNG(path, w, h, pixels.data()))
+                snprintf(failure, sizeof failure, "could not write '%s': %s", path, strerror(errno));
         }
         vornSwapBuffers();
-        showProgress(frame + 1, total, started, 0);
+        if (!failure[0]) frame++;
+        showProgress(&progress, frame, total, 0);
     }
-    showProgress(frame, total, started, 1);
+    showProgress(&progress, frame, total, 1);
+    vornFatalCleanup = vornCloseWindow;
+    if (captureState.ffmpeg) {
+        char reason[1024];
+        int status = platformProcessClose(captureState.ffmpeg, reason, sizeof reason);
+        captureState.ffmpeg = nullptr;
+        if (status != 0)
+            snprintf(failure, sizeof failure, "ffmpeg could not write '%s': %s", o->capture,
+                     reason[0] ? reason : "it ended without saying why");
+    }
+    const char* output = o->capture ? o->capture : o->frames;
     int status = 0;
-    if (ffmpeg && platformProcessClose(ffmpeg) != 0) failed = 1;
-    if (failed) {
-        fprintf(stderr, "vorn: writing the capture failed (disk full?)\n");
-        if (o->capture) platformRemoveFile(o->capture);
+    if (failure[0]) {
+        fprintf(stderr, "vorn: %s\n", failure);
+        if (o->capture && !captureState.outputExisted) platformRemoveFile(o->capture);
         status = 1;
+    } else if (interrupted) {
+        int seconds = (int)((double)frame / o->fps + 0.5);
+        if (frame == 0 && o->capture && !captureState.outputExisted) platformRemoveFile(o->capture);
+        if (frame == 0)
+            fprintf(stderr, "vorn: interrupted before the first frame; nothing written\n");
+        else
+            fprintf(stderr, "vorn: interrupted after %d frames (%d:%02d of video); kept %s\n", frame, seconds / 60,
+                    seconds % 60, output);
+        status = 130;
     } else {
-        fprintf(stderr, "vorn: wrote %d frames to %s\n", frame, o->capture ? o->capture : o->frames);
+        fprintf(stderr, "vorn: wrote %d frames to %s\n", frame, output);
     }
     appShutdown();
     return status;

@@ -5,9 +5,15 @@
 
 #include "app/options.h"
 
-// Runs a whole capture as the process's run; returns the exit status
-// (0 done, 2 for a missing ffmpeg or an unusable output, 1 when writing failed).
+// Runs a whole capture as the process's run; returns the exit status: 0 done, 2 for a missing
+// ffmpeg or an unusable output, 1 when writing failed (with ffmpeg's or the system's reason),
+// 130 when a signal stopped it (the frames written so far are kept, with the music cut to them).
+// A fatal report during a capture exits with status 1. The output was checked beforehand
+// (vornCheckOutput); only a file this run created is ever removed.
 int captureRun(const RunOptions* options);
+
+// The number of frames of the row range at the frame rate.
+int captureFrameCount(const RunOptions* options);
 
 // ffmpeg's arguments for a capture (null-terminated array of strings kept in `storage`).
 struct CaptureCommand {

@@ -1,5 +1,8 @@
 #include "app/lifecycle.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/window.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
@@ -12,13 +15,32 @@
 int loadingDone = 0;
 int appStartRow = 0;
 int appStartPauseMs = 2000;
+int appInterruptStatus = 0;
+
+void appLeaveIfQuit() {
+    PlatformMessage msg;
+    int before = quitRequested;
+    while (quitRequested == before && platformPeekMessage(&msg)) {
+        if (msg.message == WM_QUIT) quitRequested++;
+        platformDispatchMessage(&msg);
+    }
+    if (quitRequested == before) return;
+    if (appInterruptStatus) fprintf(stderr, "vorn: interrupted while loading; nothing written\n");
+    vornCloseWindow();
+    exit(appInterruptStatus);
+}
 
 void appStart() {
     vornInit();
     timelineLoad();
     vornResetState(&vornBlack);
     vornSwapBuffers();
-    platformSleep(appStartPauseMs);
+    // The black pause, in slices so that a quit request ends it at once.
+    for (int waited = 0; waited < appStartPauseMs; waited += 50) {
+        appLeaveIfQuit();
+        platformSleep(appStartPauseMs - waited < 50 ? appStartPauseMs - waited : 50);
+    }
+    appLeaveIfQuit();
     loadingDone++;
     vornResetState(&vornBlack);
     musicStart();

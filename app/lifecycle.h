@@ -8,6 +8,15 @@ extern int loadingDone;    // set after the start-up pause; loading steps then d
 extern int appStartRow;    // row the music starts from (0: the beginning)
 extern int appStartPauseMs;  // the black pause between loading and the music (2000 ms)
 
+// Exit status when a quit request (a signal, Escape, the close box) ends loading or the
+// start-up pause early: 0 for the show, non-zero for a capture, which then wrote nothing.
+extern int appInterruptStatus;
+
+// Takes the waiting messages off the queue (counting WM_QUIT) and, when one of them
+// requested a quit, closes the window and ends the process with appInterruptStatus. Loading steps
+// and the start-up pause call it, so a Ctrl+C acts without waiting for the show to load.
+void appLeaveIfQuit();
+
 void appStart();
 void appFrame();
 void appShutdown();

@@ -1,10 +1,14 @@
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "app/capture.h"
 #include "app/dialog.h"
 #include "app/lifecycle.h"
 #include "app/options.h"
+#include "app/paths.h"
 #include "app/window.h"
+#include "base/report.h"
 #include "demo/timeline.h"
 #include "platform/platform.h"
 
@@ -37,13 +41,63 @@ int vornMain(int argc, const char* const* argv) {
         fputs(vornUsage(), stdout);
         return 0;
     }
+    for (const char* line = options.warnings; *line;) {
+        const char* end = strchr(line, '\n');
+        int length = end ? (int)(end - line) : (int)strlen(line);
+        fprintf(stderr, "vorn: warning: %.*s\n", length, line);
+        line += length + (end ? 1 : 0);
+    }
+
+    // The data folder: here, beside the executable, or one level above it.
+    char dataFolder[4096], tried[4096];
+    if (!vornFindDataFolder(dataFolder, sizeof dataFolder, tried, sizeof tried)) {
+        char text[4500];
+        snprintf(text, sizeof text, "The show's data folder (data/) was not found; looked in %s", tried);
+        platformMessageBox(text, "VORN", PLATFORM_ICON_ERROR);
+        return 1;
+    }
+    // A capture's output is checked before anything loads; relative names are the caller's.
+    int capturing = options.capture || options.frames;
+    static char output[4096];
+    if (capturing) {
+        OutputCheck check = vornCheckOutput(&options, dataFolder);
+        if (check.message[0]) fprintf(stderr, "vorn: %s\n", check.message);
+        if (check.status) return check.status;
+        const char* given = options.capture ? options.capture : options.frames;
+        if (!vornAbsoluteOutputPath(given, output, sizeof output)) snprintf(output, sizeof output, "%s", given);
+    }
+    char here[4096];
+    if (!platformAbsolutePath(".", here, sizeof here) || strcmp(here, dataFolder)) {
+        if (options.capture) options.capture = output;
+        if (options.frames) options.frames = output;
+        if (!platformChangeFolder(dataFolder)) {
+            fprintf(stderr, "vorn: cannot enter the folder '%s'\n", dataFolder);
+            return 1;
+        }
+    }
+
     // A capture renders offscreen whether or not a display exists.
-    if (options.capture || options.frames) platformRenderOffscreen(options.sizeWidth, options.sizeHeight);
+    if (capturing) platformRenderOffscreen(options.sizeWidth, options.sizeHeight);
     if (!platformInit()) return 1;
-    vornSettingsSource = vornDialogWanted(&options, platformIsHeadless()) ? settingsFromDialog : settingsFromOptions;
     vornVsync = options.noVsync ? 0 : 1;
     timelineLoop = options.loop;
+    if (capturing) return captureRun(&options);
+
+    std::vector<PlatformDisplayMode> modes;
+    PlatformDisplayMode mode;
+    while (platformGetDisplayMode((int)modes.size(), &mode)) modes.push_back(mode);
+    DisplayCheck display =
+        vornCheckDisplay(&options, modes.data(), (int)modes.size(), !platformIsHeadless(), vornOverrideSet());
+    if (display.status == 1) {
+        // The show's own report, with a status a terminal or script can see.
+        platformMessageBox(display.message, "VORN", PLATFORM_ICON_ERROR);
+        return 1;
+    }
+    if (display.status) {
+        fprintf(stderr, "vorn: %s\n", display.message);
+        return display.status;
+    }
+    vornSettingsSource = vornDialogWanted(&options, platformIsHeadless()) ? settingsFromDialog : settingsFromOptions;
     appStartRow = (int)options.startRow;
-    if (options.capture || options.frames) return captureRun(&options);
     return vornRun();
 }

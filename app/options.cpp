@@ -1,10 +1,13 @@
 #include "app/options.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "base/constants.h"
 #include "base/report.h"
 #include "platform/platform.h"
 
@@ -17,7 +20,7 @@ RunOptions vornDefaultOptions() {
     o.sizeWidth = 1280;
     o.sizeHeight = 720;
     o.rowFirst = 0;
-    o.rowLast = 5120;
+    o.rowLast = SHOW_END_ROW;
     return o;
 }
 
@@ -25,39 +28,78 @@ const char* vornUsage() {
     return "Usage: vorn [options]\n"
            "  --windowed            run in a window\n"
            "  --fullscreen          run full screen (the default)\n"
-           "  --mode WxH            display mode, for example 1280x720\n"
+           "  --mode WxH            display mode, for example 1280x720; a window may have any size\n"
+           "                        that fits the display\n"
            "  --aspect A            physical display aspect: 4:3, 16:10 or 16:9\n"
            "  --aa                  4x multisampling\n"
            "  --loop                start again at the end instead of quitting\n"
            "  --no-dialog           skip the setup dialog\n"
-           "  --start-row R         start the music at row R\n"
+           "  --start-row R         start the music at row R (0 to 5119)\n"
            "  --no-vsync            do not wait for the display's refresh\n"
-           "  --capture FILE.mp4    render the show offline to a video (needs ffmpeg)\n"
+           "  --capture FILE.mp4    render the show offline to a video (.mp4, .mkv, .mov or .m4v;\n"
+           "                        needs ffmpeg); an existing video of that name is overwritten\n"
            "  --frames DIR          render the show offline to numbered PNG files\n"
-           "  --fps N               capture frame rate (default 60)\n"
-           "  --size WxH            capture size (default 1280x720)\n"
-           "  --rows A:B            capture only rows A to B\n"
-           "  --help                this text\n";
+           "  --fps N               capture frame rate, 1 to 240 (default 60)\n"
+           "  --size WxH            capture size, even sides from 16 (default 1280x720)\n"
+           "  --rows A:B            capture only rows A to B, 0 <= A < B <= 5120\n"
+           "  --help                this text\n"
+           "Without a display only --capture and --frames run. Ctrl+C during a capture keeps what\n"
+           "was written. Exit status: 0 done, 1 failed, 2 bad option or no display, 130 interrupted.\n";
 }
 
-static int parseSize(const char* text, int* w, int* h) {
+// WxH with both sides from `least` to 16384 (and even when asked).
+static int parseSize(const char* text, int* w, int* h, int least, int even) {
     char tail;
-    return sscanf(text, "%dx%d%c", w, h, &tail) == 2 && *w > 0 && *h > 0 && *w <= 16384 && *h <= 16384;
+    int width, height;
+    if (sscanf(text, "%dx%d%c", &width, &height, &tail) != 2) return 0;
+    if (width < least || height < least || width > 16384 || height > 16384) return 0;
+    if (even && (width % 2 || height % 2)) return 0;
+    *w = width;
+    *h = height;
+    return 1;
 }
 
-static int parseInt(const char* text, int* value) {
+// A whole decimal number from `low` to `high`, with nothing after it; no overflow.
+static int parseInt(const char* text, long low, long high, long* value) {
     char* end;
+    errno = 0;
     long v = strtol(text, &end, 10);
-    if (end == text || *end || v < -1000000000L || v > 1000000000L) return 0;
-    *value = (int)v;
+    if (end == text || *end || errno == ERANGE || v < low || v > high) return 0;
+    *value = v;
     return 1;
+}
+
+static void addWarning(RunOptions* o, const char* format, const char* name) {
+    size_t used = strlen(o->warnings);
+    snprintf(o->warnings + used, sizeof o->warnings - used, format, name);
 }
 
 int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* error, size_t errorSize) {
     *o = vornDefaultOptions();
+    static const char* const valueOptions[] = {"--mode",    "--size",    "--aspect",  "--start-row",
+                                               "--fps",     "--rows",    "--capture", "--frames"};
+    static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",       "--loop",
+                                              "--no-dialog", "--no-vsync",  "--help"};
+    std::string seen = " ";
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        int known = 0, takesValue = 0;
+        for (const char* name : valueOptions)
+            if (!strcmp(arg, name)) known = takesValue = 1;
+        for (const char* name : flagOptions)
+            if (!strcmp(arg, name)) known = 1;
+        if (!known && strcmp(arg, "-h")) {
+            snprintf(error, errorSize, "unknown option '%s' (see --help)", arg);
+            return VORN_OPTIONS_ERROR;
+        }
+        if (takesValue && value && value[0] == '-' && value[1] == '-') {
+            snprintf(error, errorSize, "%s needs a value, not the option '%s'", arg, value);
+            return VORN_OPTIONS_ERROR;
+        }
+        if (seen.find(std::string(" ") + arg + " ") != std::string::npos && strcmp(arg, "-h") && strcmp(arg, "--help"))
+            addWarning(o, "%s is given more than once; the last one wins\n", arg);
+        seen += std::string(arg) + " ";
         auto needValue = [&](const char* what) {
             if (value) return true;
             snprintf(error, errorSize, "%s needs a value: %s", arg, what);
@@ -67,6 +109,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
             snprintf(error, errorSize, "%s: '%s' is not valid; expected %s", arg, value, what);
             return VORN_OPTIONS_ERROR;
         };
+        long number = 0;
         if (!strcmp(arg, "--windowed")) o->fullscreen = 0;
         else if (!strcmp(arg, "--fullscreen")) o->fullscreen = 1;
         else if (!strcmp(arg, "--aa")) o->antialias = 1;
@@ -75,12 +118,15 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         else if (!strcmp(arg, "--no-vsync")) o->noVsync = 1;
         else if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) o->help = 1;
         else if (!strcmp(arg, "--mode")) {
-            if (!needValue("WxH, for example 1280x720")) return VORN_OPTIONS_ERROR;
-            if (!parseSize(value, &o->modeWidth, &o->modeHeight)) return bad("WxH, for example 1280x720");
+            const char* what = "WxH with sides from 16 to 16384, for example 1280x720";
+            if (!needValue(what)) return VORN_OPTIONS_ERROR;
+            if (!parseSize(value, &o->modeWidth, &o->modeHeight, 16, 0)) return bad(what);
             i++;
         } else if (!strcmp(arg, "--size")) {
-            if (!needValue("WxH, for example 1280x720")) return VORN_OPTIONS_ERROR;
-            if (!parseSize(value, &o->sizeWidth, &o->sizeHeight)) return bad("WxH, for example 1280x720");
+            // The encoder's 4:2:0 chroma needs even sides.
+            const char* what = "WxH with even sides from 16 to 16384, for example 1280x720";
+            if (!needValue(what)) return VORN_OPTIONS_ERROR;
+            if (!parseSize(value, &o->sizeWidth, &o->sizeHeight, 16, 1)) return bad(what);
             i++;
         } else if (!strcmp(arg, "--aspect")) {
             if (!needValue("4:3, 16:10 or 16:9")) return VORN_OPTIONS_ERROR;
@@ -91,21 +137,30 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
             if (o->aspect < 0) return bad("4:3, 16:10 or 16:9");
             i++;
         } else if (!strcmp(arg, "--start-row")) {
-            if (!needValue("a row number from 0")) return VORN_OPTIONS_ERROR;
+            const char* what = "a row from 0 to 5119";
+            if (!needValue(what)) return VORN_OPTIONS_ERROR;
             char* end;
-            o->startRow = strtod(value, &end);
-            if (end == value || *end || !(o->startRow >= 0) || o->startRow > 1e7) return bad("a row number from 0");
+            double row = strtod(value, &end);
+            if (end == value || *end || !(row >= 0) || row > SHOW_END_ROW - 1) return bad(what);
+            o->startRow = row;
             i++;
         } else if (!strcmp(arg, "--fps")) {
             if (!needValue("frames per second, 1 to 240")) return VORN_OPTIONS_ERROR;
-            if (!parseInt(value, &o->fps) || o->fps < 1 || o->fps > 240) return bad("frames per second, 1 to 240");
+            if (!parseInt(value, 1, 240, &number)) return bad("frames per second, 1 to 240");
+            o->fps = (int)number;
             i++;
         } else if (!strcmp(arg, "--rows")) {
-            if (!needValue("A:B with 0 <= A < B")) return VORN_OPTIONS_ERROR;
-            char tail;
-            if (sscanf(value, "%d:%d%c", &o->rowFirst, &o->rowLast, &tail) != 2 || o->rowFirst < 0 ||
-                o->rowLast <= o->rowFirst)
-                return bad("A:B with 0 <= A < B");
+            const char* what = "A:B with 0 <= A < B <= 5120";
+            if (!needValue(what)) return VORN_OPTIONS_ERROR;
+            const char* colon = strchr(value, ':');
+            long first = 0, last = 0;
+            if (!colon) return bad(what);
+            std::string head(value, (size_t)(colon - value));
+            if (!parseInt(head.c_str(), 0, SHOW_END_ROW, &first) || !parseInt(colon + 1, 0, SHOW_END_ROW, &last) ||
+                first >= last)
+                return bad(what);
+            o->rowFirst = (int)first;
+            o->rowLast = (int)last;
             i++;
         } else if (!strcmp(arg, "--capture")) {
             if (!needValue("an output file such as show.mp4")) return VORN_OPTIONS_ERROR;
@@ -115,15 +170,25 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
             if (!needValue("an output directory")) return VORN_OPTIONS_ERROR;
             o->frames = value;
             i++;
-        } else {
-            snprintf(error, errorSize, "unknown option '%s' (see --help)", arg);
-            return VORN_OPTIONS_ERROR;
         }
     }
     if (o->capture && o->frames) {
         snprintf(error, errorSize, "--capture and --frames: choose one");
         return VORN_OPTIONS_ERROR;
     }
+    // What the other kind of run does not use is said once, not silently dropped.
+    static const char* const interactiveOnly[] = {"--start-row", "--mode",      "--aspect",    "--windowed",
+                                                  "--fullscreen", "--aa",       "--loop",      "--no-dialog",
+                                                  "--no-vsync"};
+    static const char* const captureOnly[] = {"--fps", "--size", "--rows"};
+    int capturing = o->capture || o->frames;
+    const char* const* ignored = capturing ? interactiveOnly : captureOnly;
+    int ignoredCount = capturing ? 9 : 3;
+    for (int k = 0; k < ignoredCount; k++)
+        if (const char* name = ignored[k]; seen.find(std::string(" ") + name + " ") != std::string::npos)
+            addWarning(o, capturing ? "%s does not apply to a capture; ignored\n"
+                                    : "%s applies only to --capture and --frames; ignored\n",
+                       name);
     return VORN_OPTIONS_OK;
 }
 
@@ -135,33 +200,80 @@ int vornNearestAspect(int width, int height) {
     return best;
 }
 
-int vornSettingsFromOptions(const RunOptions* o, DisplaySettings* s, char* error, size_t errorSize) {
-    int override = vornOverrideSet();
-    PlatformDisplayMode mode;
-    int chosen = -1;
-    for (int i = 0; platformGetDisplayMode(i, &mode); i++) {
-        if (!vornModeAcceptable(&mode, override)) continue;
-        if (o->modeWidth && (mode.width != o->modeWidth || mode.height != o->modeHeight)) continue;
-        chosen = i;
-        break;
+static void listModes(char* out, size_t size, const PlatformDisplayMode* modes, int count, int override) {
+    int n = (int)strlen(out);
+    for (int i = 0; i < count && n > 0 && (size_t)n < size; i++)
+        if (vornModeAcceptable(&modes[i], override))
+            n += snprintf(out + n, size - n, " %dx%d", modes[i].width, modes[i].height);
+}
+
+DisplayCheck vornCheckDisplay(const RunOptions* o, const PlatformDisplayMode* modes, int count, int haveDisplay,
+                              int override) {
+    DisplayCheck c;
+    memset(&c, 0, sizeof c);
+    if (o->capture || o->frames) return c;
+    if (!haveDisplay) {
+        c.status = 2;
+        snprintf(c.message, sizeof c.message, "no display: use --capture FILE.mp4 or --frames DIR");
+        return c;
     }
-    if (chosen < 0) {
-        if (o->modeWidth) {
-            int n = snprintf(error, errorSize, "--mode %dx%d: no such display mode; available:", o->modeWidth,
-                             o->modeHeight);
-            for (int i = 0; platformGetDisplayMode(i, &mode) && n > 0 && (size_t)n < errorSize; i++)
-                if (vornModeAcceptable(&mode, override))
-                    n += snprintf(error + n, errorSize - n, " %dx%d", mode.width, mode.height);
-        } else {
-            snprintf(error, errorSize, "Could not find any suitable display modes");
+    int first = -1, match = -1, widest = 0, tallest = 0;
+    for (int i = 0; i < count; i++) {
+        if (modes[i].width > widest) widest = modes[i].width;
+        if (modes[i].height > tallest) tallest = modes[i].height;
+        if (!vornModeAcceptable(&modes[i], override)) continue;
+        if (first < 0) first = i;
+        if (match < 0 && modes[i].width == o->modeWidth && modes[i].height == o->modeHeight) match = i;
+    }
+    if (first < 0) {
+        c.status = 1;
+        snprintf(c.message, sizeof c.message, "Could not find any suitable display modes");
+        return c;
+    }
+    c.modeNumber = first;
+    if (!o->modeWidth) return c;
+    if (match >= 0) {
+        c.modeNumber = match;
+        return c;
+    }
+    if (o->fullscreen == 0) {
+        // A window needs no display mode of its own, only room on the display.
+        if (o->modeWidth <= widest && o->modeHeight <= tallest) {
+            c.windowWidth = o->modeWidth;
+            c.windowHeight = o->modeHeight;
+            return c;
         }
+        c.status = 2;
+        snprintf(c.message, sizeof c.message, "--mode %dx%d: a window of that size does not fit the display (%dx%d)",
+                 o->modeWidth, o->modeHeight, widest, tallest);
+        return c;
+    }
+    c.status = 2;
+    snprintf(c.message, sizeof c.message,
+             "--mode %dx%d: the display has no such full-screen mode (use --windowed for a window of any size); "
+             "available:",
+             o->modeWidth, o->modeHeight);
+    listModes(c.message, sizeof c.message, modes, count, override);
+    return c;
+}
+
+int vornSettingsFromOptions(const RunOptions* o, DisplaySettings* s, char* error, size_t errorSize) {
+    PlatformDisplayMode modes[256];
+    int count = 0;
+    while (count < 256 && platformGetDisplayMode(count, &modes[count])) count++;
+    DisplayCheck check = vornCheckDisplay(o, modes, count, 1, vornOverrideSet());
+    if (check.status) {
+        snprintf(error, errorSize, "%s", check.message);
         return 0;
     }
-    platformGetDisplayMode(chosen, &mode);
-    s->modeNumber = chosen;
+    const PlatformDisplayMode& mode = modes[check.modeNumber];
+    s->modeNumber = check.modeNumber;
     s->fullscreen = o->fullscreen < 0 ? 1 : o->fullscreen;
     s->antialias = o->antialias;
-    vornSetAspect(s, o->aspect >= 0 ? o->aspect : vornNearestAspect(mode.width, mode.height));
+    vornWindowWidth = check.windowWidth;
+    vornWindowHeight = check.windowHeight;
+    int w = check.windowWidth ? check.windowWidth : mode.width, h = check.windowWidth ? check.windowHeight : mode.height;
+    vornSetAspect(s, o->aspect >= 0 ? o->aspect : vornNearestAspect(w, h));
     return 1;
 }
 

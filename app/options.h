@@ -24,17 +24,32 @@ struct RunOptions {
     int rowFirst;        // --rows A:B (default the whole show)
     int rowLast;
     int help;            // --help
+    char warnings[1024]; // one line per warning of the parse (ignored or repeated options), or empty
 };
 
 enum { VORN_OPTIONS_OK = 0, VORN_OPTIONS_ERROR = 2 };
 
 RunOptions vornDefaultOptions();
-// Parses argv[1..]; on a bad option writes a message naming it into `error` and returns VORN_OPTIONS_ERROR.
+// Parses argv[1..]; on a bad option writes a message naming it into `error` and returns
+// VORN_OPTIONS_ERROR. Options that the chosen run ignores, and options given twice (the last
+// one wins), each add a line to options->warnings.
 int vornParseOptions(int argc, const char* const* argv, RunOptions* options, char* error, size_t errorSize);
 const char* vornUsage();
 
 // The aspect choice whose ratio is closest to width / height.
 int vornNearestAspect(int width, int height);
+// What the display options ask of the display, decided before any window opens.
+struct DisplayCheck {
+    int status;         // 0 run; 2 an option the display cannot meet or no display; 1 no usable mode
+    char message[1024];
+    int modeNumber;     // the display mode to use
+    int windowWidth;    // a windowed --mode that is not a display mode: the window's size (else 0)
+    int windowHeight;
+};
+// A full-screen --mode must be one of the display's usable modes; a window of any size that
+// fits the display will do. Without a display only a capture can run.
+DisplayCheck vornCheckDisplay(const RunOptions* options, const PlatformDisplayMode* modes, int modeCount,
+                              int haveDisplay, int override);
 // Fills the settings from the options and the display modes; 0 with a message when no mode fits.
 int vornSettingsFromOptions(const RunOptions* options, DisplaySettings* settings, char* error, size_t errorSize);
 

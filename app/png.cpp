@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -30,7 +31,10 @@ int vornWritePNG(const char* path, int width, int height, const unsigned char* r
     }
     uLongf packedSize = compressBound((uLong)raw.size());
     std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), (uLong)raw.size(), 6) != Z_OK) return 0;
+    if (compress2(packed.data(), &packedSize, raw.data(), (uLong)raw.size(), 6) != Z_OK) {
+        errno = ENOMEM;
+        return 0;
+    }
 
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     unsigned char header[13];
@@ -47,6 +51,12 @@ int vornWritePNG(const char* path, int width, int height, const unsigned char* r
     FILE* f = fopen(path, "wb");
     if (!f) return 0;
     size_t written = fwrite(png.data(), 1, png.size(), f);
+    int writeError = written == png.size() ? 0 : errno;
     int closed = fclose(f) == 0;
-    return written == png.size() && closed;
+    if (written == png.size() && closed) return 1;
+    // No truncated file is left behind; errno keeps the first reason.
+    int reason = writeError ? writeError : errno;
+    remove(path);
+    errno = reason ? reason : EIO;
+    return 0;
 }

@@ -17,6 +17,7 @@ int replacingWindow = 0;
 int loadingSteps = 0;
 VornSettingsSource vornSettingsSource = nullptr;
 int vornVsync = 1;
+int vornWindowWidth = 0, vornWindowHeight = 0;
 
 static PlatformWindow* firstWindow = nullptr;
 static PlatformWindow* finalWindow = nullptr;
@@ -82,8 +83,9 @@ PlatformWindow* vornOpenWindow(int fullscreen, int depthBits, const char* title,
                                PlatformWindowProc windowProc) {
     PlatformDisplayMode mode;
     if (!platformGetDisplayMode(displaySettings.modeNumber, &mode)) return nullptr;
-    displaySettings.width = mode.width;
-    displaySettings.height = mode.height;
+    int custom = !fullscreen && vornWindowWidth > 0 && vornWindowHeight > 0;
+    displaySettings.width = custom ? vornWindowWidth : mode.width;
+    displaySettings.height = custom ? vornWindowHeight : mode.height;
     modeBitsPerPixel = mode.bitsPerPixel;
     vornPublishScreen();
     if (fullscreen && platformChangeDisplayMode(&mode) != DISP_CHANGE_SUCCESSFUL) return nullptr;
@@ -187,4 +189,5 @@ void vornDrawLoadingStep() {
     glEnd();
     vornSwapBuffers();
     loadingSteps++;
+    appLeaveIfQuit();
 }

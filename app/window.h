@@ -32,6 +32,9 @@ void vornPublishScreen();
 typedef int (*VornSettingsSource)(DisplaySettings* settings);  // returns 1 to run, 0 to exit
 extern VornSettingsSource vornSettingsSource;
 extern int vornVsync;  // 1: swaps wait for the display's refresh where the driver allows it
+// A window whose size is not one of the display's modes (0: the chosen mode's size).
+// Only a windowed run uses it; full screen always takes the mode's size.
+extern int vornWindowWidth, vornWindowHeight;
 
 void vornInit();
 PlatformWindow* vornOpenWindow(int fullscreen, int depthBits, const char* title, int x, int y,

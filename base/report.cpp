@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 VornReportCleanup vornFatalCleanup = nullptr;
+int vornFatalStatus = 0;
 
 static char fatalBuffer[VORN_REPORT_BUFFER];
 static char warningBuffer[VORN_REPORT_BUFFER];
@@ -15,7 +16,7 @@ void vornFatal(const char* text) {
     platformMessageBox(text, "VORN", PLATFORM_ICON_ERROR);
     if (vornOverrideSet()) return;
     if (vornFatalCleanup) vornFatalCleanup();
-    exit(0);
+    exit(vornFatalStatus);
 }
 
 // vsnprintf cuts an over-long message at 7999 characters and always terminates it.

@@ -1,6 +1,7 @@
 // Error reports. A fatal report shows a box titled "VORN", runs the cleanup the window code
-// installed (close the window, restore the display) and exits with status 0, unless the
-// FUCK_VORN environment variable exists, in which case it returns to its caller.
+// installed (close the window, restore the display) and exits with vornFatalStatus (0 for the
+// interactive show), unless the FUCK_VORN environment variable exists, in which case it
+// returns to its caller.
 #pragma once
 
 #include "platform/platform.h"
@@ -12,6 +13,10 @@ void vornFatalf(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
 void vornWarning(const char* text);
 void vornWarningf(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
 int vornOverrideSet();  // 1 when FUCK_VORN exists (read afresh)
+
+// The exit status of a fatal report: 0 for the interactive show; offline captures set 1 so a
+// script sees that nothing usable was written.
+extern int vornFatalStatus;
 
 // Runs before a fatal report ends the process; null runs nothing.
 typedef void (*VornReportCleanup)();

@@ -157,15 +157,31 @@ double platformSeconds();         // monotonic seconds since an arbitrary start,
 // A virtual clock for offline rendering: milliseconds then read `seconds` instead of the wall.
 void platformSetVirtualClock(int enabled, double seconds);
 const char* platformGetEnv(const char* name);
+int platformErrorIsTerminal();  // 1 when standard error is a terminal (a progress line can redraw)
 
 // Child processes for offline capture. The program is found on PATH and gets argv as is
-// (no shell), with its standard input a pipe from us.
+// (no shell), with its standard input a pipe from us. It runs in a process group of its own,
+// so a Ctrl+C at the terminal reaches only us (we then close the pipe and the program ends
+// its file); what it writes to standard error is kept for platformProcessClose.
 struct PlatformProcess;
 int platformFindProgram(const char* name);  // 1 when the program is on PATH
 PlatformProcess* platformSpawnWriter(const char* const* argv);  // null when it cannot start
 int platformProcessWrite(PlatformProcess* process, const void* data, size_t bytes);  // 0 when the pipe broke
-int platformProcessClose(PlatformProcess* process);  // waits; the exit status (non-zero on failure)
+// Closes the pipe and waits; returns the exit status (non-zero on failure) and puts the last
+// non-empty line the program wrote to standard error into lastError (empty when none).
+int platformProcessClose(PlatformProcess* process, char* lastError, size_t lastErrorSize);
 
-// Files and folders for capture output.
+// Files and folders: capture output, and finding the data folder.
+enum PlatformPathKind {
+    PLATFORM_PATH_NONE = 0,    // nothing there (or not reachable)
+    PLATFORM_PATH_FILE = 1,    // a regular file
+    PLATFORM_PATH_FOLDER = 2,  // a folder
+    PLATFORM_PATH_OTHER = 3    // a device, pipe or socket
+};
+PlatformPathKind platformPathKind(const char* path);  // follows symbolic links
 int platformMakeDirectory(const char* path);  // 1 when it exists afterwards
 int platformRemoveFile(const char* path);
+// The absolute form of an existing path with links resolved; 1 when it was found.
+int platformAbsolutePath(const char* path, char* out, size_t outSize);
+int platformExecutableFolder(char* out, size_t outSize);  // the folder of the running program; 1 ok
+int platformChangeFolder(const char* path);               // the current folder; 1 ok

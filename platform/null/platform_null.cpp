@@ -2,12 +2,16 @@
 // code that reaches past platform.h fails to link against this backend.
 // Not implemented: windows and GL contexts (platformOpenWindow always fails, so no GL entry
 // point is ever found), display-mode changes (recorded as successful, nothing changes),
-// message boxes (printed to standard error), child processes (none can start), folders
-// (none are made) and sound output (the audio library falls back to its silent device).
+// message boxes (printed to standard error), child processes (none can start), the
+// executable's folder (unknown: data/ is looked for in the current folder only) and sound
+// output (the audio library falls back to its silent device). There is no display, so only
+// a capture runs, and it stops at the window that cannot open.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/audio/output.h"
@@ -65,10 +69,40 @@ const char* platformGetEnv(const char* name) { return getenv(name); }
 int platformFindProgram(const char*) { return 0; }
 PlatformProcess* platformSpawnWriter(const char* const*) { return nullptr; }
 int platformProcessWrite(PlatformProcess*, const void*, size_t) { return 0; }
-int platformProcessClose(PlatformProcess*) { return -1; }
+int platformProcessClose(PlatformProcess*, char* lastError, size_t lastErrorSize) {
+    if (lastErrorSize) lastError[0] = 0;
+    return -1;
+}
 
-int platformMakeDirectory(const char*) { return 0; }
+// Files and folders through the standard library alone.
+PlatformPathKind platformPathKind(const char* path) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status)) return PLATFORM_PATH_NONE;
+    if (std::filesystem::is_regular_file(status)) return PLATFORM_PATH_FILE;
+    if (std::filesystem::is_directory(status)) return PLATFORM_PATH_FOLDER;
+    return PLATFORM_PATH_OTHER;
+}
+int platformMakeDirectory(const char* path) {
+    std::error_code error;
+    std::filesystem::create_directory(path, error);
+    return platformPathKind(path) == PLATFORM_PATH_FOLDER;
+}
 int platformRemoveFile(const char* path) { return remove(path) == 0; }
+int platformAbsolutePath(const char* path, char* out, size_t outSize) {
+    std::error_code error;
+    std::string canonical = std::filesystem::canonical(path, error).string();
+    if (error || canonical.size() >= outSize) return 0;
+    snprintf(out, outSize, "%s", canonical.c_str());
+    return 1;
+}
+int platformExecutableFolder(char*, size_t) { return 0; }
+int platformChangeFolder(const char* path) {
+    std::error_code error;
+    std::filesystem::current_path(path, error);
+    return !error;
+}
+int platformErrorIsTerminal() { return 0; }
 
 static int openNoOutput(uint32_t, double*, char* reason, size_t reasonSize) {
     snprintf(reason, reasonSize, "this build has no sound output");

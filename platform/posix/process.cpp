@@ -1,4 +1,6 @@
-// Child processes and folders on POSIX systems: capture pipes frames into ffmpeg.
+// Child processes, files and folders on POSIX systems: capture pipes frames into ffmpeg.
+// The child runs in a process group of its own with its standard error in an unlinked
+// temporary file, read back when it ends.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -6,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +19,17 @@
 struct PlatformProcess {
     pid_t pid;
     int input;
+    int errors;  // the child's standard error (-1 when it could not be made)
 };
+
+// An unlinked temporary file: it goes away with its last descriptor.
+static int anonymousFile() {
+    const char* folder = getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/vorn-stderr-XXXXXX";
+    int fd = mkstemp(&name[0]);
+    if (fd >= 0) unlink(name.c_str());
+    return fd;
+}
 
 int platformFindProgram(const char* name) {
     const char* path = getenv("PATH");
@@ -36,24 +49,35 @@ int platformFindProgram(const char* name) {
 PlatformProcess* platformSpawnWriter(const char* const* argv) {
     int fds[2];
     if (pipe(fds) != 0) return nullptr;
+    int errors = anonymousFile();
     // A child that dies must not kill us on the next write: writes then fail with EPIPE.
     signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
+        if (errors >= 0) close(errors);
         return nullptr;
     }
     if (pid == 0) {
+        // Out of the terminal's foreground group: Ctrl+C stops the writer, not the program.
+        setpgid(0, 0);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         dup2(fds[0], STDIN_FILENO);
+        if (errors >= 0) dup2(errors, STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
+        if (errors >= 0) close(errors);
         execvp(argv[0], (char* const*)argv);
         _exit(127);
     }
+    // Both sides set the group, so it is in place whichever runs first.
+    setpgid(pid, pid);
     close(fds[0]);
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    return new PlatformProcess{pid, fds[1]};
+    if (errors >= 0) fcntl(errors, F_SETFD, FD_CLOEXEC);
+    return new PlatformProcess{pid, fds[1], errors};
 }
 
 int platformProcessWrite(PlatformProcess* process, const void* data, size_t bytes) {
@@ -68,15 +92,66 @@ int platformProcessWrite(PlatformProcess* process, const void* data, size_t byte
     return 1;
 }
 
-int platformProcessClose(PlatformProcess* process) {
+// The last non-empty line of what the child wrote to standard error.
+static void lastLine(int fd, char* out, size_t outSize) {
+    if (outSize) out[0] = 0;
+    if (fd < 0 || outSize == 0) return;
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    lseek(fd, 0, SEEK_SET);
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buffer, (size_t)n);
+    size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return;
+    size_t start = text.find_last_of("\r\n", end);
+    start = start == std::string::npos ? 0 : start + 1;
+    snprintf(out, outSize, "%s", text.substr(start, end + 1 - start).c_str());
+}
+
+int platformProcessClose(PlatformProcess* process, char* lastError, size_t lastErrorSize) {
     close(process->input);
     int status = 0;
     while (waitpid(process->pid, &status, 0) < 0 && errno == EINTR) {
     }
+    lastLine(process->errors, lastError, lastErrorSize);
+    if (process->errors >= 0) close(process->errors);
     delete process;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
+
+PlatformPathKind platformPathKind(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return PLATFORM_PATH_NONE;
+    if (S_ISREG(st.st_mode)) return PLATFORM_PATH_FILE;
+    if (S_ISDIR(st.st_mode)) return PLATFORM_PATH_FOLDER;
+    return PLATFORM_PATH_OTHER;
+}
+
+int platformAbsolutePath(const char* path, char* out, size_t outSize) {
+    char resolved[PATH_MAX];
+    if (!realpath(path, resolved) || strlen(resolved) >= outSize) return 0;
+    snprintf(out, outSize, "%s", resolved);
+    return 1;
+}
+
+int platformExecutableFolder(char* out, size_t outSize) {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return 0;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (!slash) return 0;
+    *(slash == path ? slash + 1 : slash) = 0;
+    if (strlen(path) >= outSize) return 0;
+    snprintf(out, outSize, "%s", path);
+    return 1;
+}
+
+int platformChangeFolder(const char* path) { return chdir(path) == 0; }
+
+int platformErrorIsTerminal() { return isatty(STDERR_FILENO); }
 
 int platformMakeDirectory(const char* path) {
     if (mkdir(path, 0777) == 0) return 1;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "platform/common.h"
 #include "platform/sdl2/sdl2_backend.h"
@@ -51,8 +52,23 @@ int platformInit() {
     headless = (!display || !*display) && (!wayland || !*wayland);
     if ((driver && strcmp(driver, "offscreen") == 0) || platformOffscreenRequested()) headless = 1;
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fprintf(stderr, "VORN: video initialisation failed: %s\n", SDL_GetError());
+    int initialisedVideo = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // A display that is named but cannot be opened must not fall through to a driver that
+    // shows nothing.
+    const char* driverUsed = initialisedVideo ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!headless && initialisedVideo && driverUsed &&
+        (!strcmp(driverUsed, "offscreen") || !strcmp(driverUsed, "dummy") || !strcmp(driverUsed, "evdev"))) {
+        SDL_Quit();
+        initialisedVideo = 0;
+        SDL_SetError("no window system answered");
+    }
+    if (!initialisedVideo) {
+        if (headless)
+            fprintf(stderr, "vorn: video initialisation failed: %s\n", SDL_GetError());
+        else
+            fprintf(stderr, "vorn: cannot open the display %s%s%s%s (%s)\n", display && *display ? "DISPLAY=" : "",
+                    display && *display ? display : "", display && *display && wayland && *wayland ? ", " : "",
+                    wayland && *wayland ? (std::string("WAYLAND_DISPLAY=") + wayland).c_str() : "", SDL_GetError());
         return 0;
     }
     initialised = 1;

@@ -79,6 +79,22 @@ static void countFrame() {
     if (frames == 2) platformPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
+TEST(LoadingBar, QuitRequestDuringLoadingEndsTheRunAtOnce) {
+    testInitGL(160, 90);
+    loadingDone = 0;
+    appInterruptStatus = 130;
+    EXPECT_EXIT(
+        {
+            platformPostQuitMessage(0);
+            vornLoadingStep();
+            fprintf(stderr, "loading went on\n");
+            exit(0);
+        },
+        testing::ExitedWithCode(130), "interrupted while loading");
+    appInterruptStatus = 0;
+    loadingDone = 1;
+}
+
 TEST(MainLoop, MessagesGoBeforeFramesAndEscapeEndsTheRun) {
     testInitGL();
     frames = 0;

@@ -242,6 +242,21 @@ TEST(AudioVirtualDevice, PositionFollowsTheVirtualTimeAcrossSeekAndPause) {
 }
 
 // The dummy driver is present everywhere and must never be taken for an output.
+TEST(AudioSilentFallback, AMissingAlsaDeviceGivesOurOneLineOnly) {
+    // ALSA's library prints its own errors for a card that does not exist; only ours is shown.
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:99", 1);
+    testing::internal::CaptureStderr();
+    {
+        Audio audio(AUDIO_DEVICE_OUTPUT);
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST(AudioSilentFallback, DefaultDeviceWithoutOutputPlaysInRealTime) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     testing::internal::CaptureStderr();

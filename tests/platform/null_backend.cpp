@@ -55,7 +55,11 @@ TEST(NullBackend, ProgramEntryRunsAndStopsWithoutAWindowSystem) {
     EXPECT_EQ(vornMain(2, help), 0);
     const char* bad[] = {"vorn", "--no-such-option"};
     EXPECT_EQ(vornMain(2, bad), 2);
-    // No window can open: the fatal report ends the run with the show's status 0.
+    // No display: only a capture may run, and its window cannot open, a fatal report that
+    // ends the capture with status 1.
     const char* run[] = {"vorn", "--windowed"};
-    EXPECT_EXIT(vornMain(2, run), testing::ExitedWithCode(0), "Error occured while creating a window!");
+    EXPECT_EQ(vornMain(2, run), 2);
+    std::string frames = testing::TempDir() + "vorn-null-frames";
+    const char* capture[] = {"vorn", "--frames", frames.c_str()};
+    EXPECT_EXIT(vornMain(3, capture), testing::ExitedWithCode(1), "Error occured while creating a window!");
 }
