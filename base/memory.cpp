@@ -17,7 +17,24 @@ FILE* vornOpenFile(const char* path) {
     return f;
 }
 
+const char* vornFileProblem(const char* path) {
+    if (platformIsDirectory(path)) return "a folder";
+    FILE* f = fopen(path, "rb");
+    if (!f) return "missing";
+    char c;
+    size_t n = fread(&c, 1, 1, f);
+    const char* problem = n == 1 ? nullptr : ferror(f) ? "unreadable" : "empty";
+    fclose(f);
+    return problem;
+}
+
 static long openAndMeasure(const char* path, FILE** out) {
+    // A folder opens on some systems and measures as a huge file.
+    if (platformIsDirectory(path)) {
+        *out = nullptr;
+        vornFatalf("error opening file: %s (a folder)", path);
+        return -1;
+    }
     FILE* f = vornOpenFile(path);
     *out = f;
     if (!f) return -1;

@@ -169,3 +169,4 @@ int platformProcessClose(PlatformProcess* process);  // waits; the exit status (
 // Files and folders for capture output.
 int platformMakeDirectory(const char* path);  // 1 when it exists afterwards
 int platformRemoveFile(const char* path);
+int platformIsDirectory(const char* path);  // 1 when path names an existing folder

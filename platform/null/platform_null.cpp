@@ -69,6 +69,15 @@ int platformProcessClose(PlatformProcess*) { return -1; }
 
 int platformMakeDirectory(const char*) { return 0; }
 int platformRemoveFile(const char* path) { return remove(path) == 0; }
+// Without the system's file types: a path that opens but cannot be read from counts as a folder.
+int platformIsDirectory(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return 0;
+    char c;
+    int folder = fread(&c, 1, 1, f) == 0 && ferror(f);
+    fclose(f);
+    return folder;
+}
 
 static int openNoOutput(uint32_t, double*, char* reason, size_t reasonSize) {
     snprintf(reason, reasonSize, "this build has no sound output");

@@ -85,3 +85,8 @@ int platformMakeDirectory(const char* path) {
 }
 
 int platformRemoveFile(const char* path) { return remove(path) == 0; }
+
+int platformIsDirectory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -110,3 +110,8 @@ int platformMakeDirectory(const char* path) {
 }
 
 int platformRemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+
+int platformIsDirectory(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
