@@ -165,6 +165,29 @@ TEST(LoadOBJ, FaceFormsReadAsTheirPlainEquivalents) {
     }
 }
 
+// Files as they come: an empty last line, a lone newline, the face forms of modelling tools,
+// and text saved as UTF-16.
+TEST(LoadOBJ, FixtureFiles) {
+    testInitGL(64, 36);
+    struct Case {
+        const char* path;
+        int triangles;
+        bool reported;
+    } cases[] = {
+        {"tests/fixtures/obj/empty_last_line.obj", 1, false},
+        {"tests/fixtures/obj/only_newline.obj", 0, false},
+        {"tests/fixtures/obj/face_forms.obj", 5, false},  // a quad, three triangles
+        {"tests/fixtures/obj/utf16.obj", 0, true},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        Mesh* m = vornLoadOBJ(c.path, 0, 0);
+        ASSERT_NE(m, nullptr) << c.path;
+        EXPECT_EQ(m->numTriangles, c.triangles) << c.path;
+        EXPECT_EQ(!capture.reports.empty(), c.reported) << c.path << ": " << capture.last();
+    }
+}
+
 // The parser reads nothing past the end of its buffer: each text sits right before a page that
 // cannot be read, so a read of one byte too many ends the test program.
 TEST(ParseOBJ, ReadsNothingPastTheEndOfTheData) {
