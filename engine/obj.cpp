@@ -373,13 +373,17 @@ ObjModel objParse(char* data, int size, const char* path, int swapAxes) {
     objData = data;
     objSize = data && size > 0 ? size : 0;
 
-    rawPositions = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_POSITIONS);
-    rawTexCoords = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_TEXCOORDS);
-    meshPositions = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_VERTICES);
-    meshTexCoords = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_VERTICES);
-    triangleIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * VORN_OBJ_TRIANGLES);
-    smoothIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * VORN_OBJ_TRIANGLES);
-    seamPairs = (int32_t*)vornMalloc(sizeof(int32_t) * 2 * VORN_OBJ_TRIANGLES);
+    // No count can exceed the file's size in bytes: a "v" or "vt" line takes at least three
+    // bytes, a face corner (and so a vertex or a triangle) at least two. Small files thus get
+    // small arrays; the limits stay those of the constants.
+    auto capacity = [](int limit) { return (size_t)(objSize < limit ? objSize + 1 : limit); };
+    rawPositions = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_POSITIONS));
+    rawTexCoords = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_TEXCOORDS));
+    meshPositions = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_VERTICES));
+    meshTexCoords = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_VERTICES));
+    triangleIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * capacity(VORN_OBJ_TRIANGLES));
+    smoothIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * capacity(VORN_OBJ_TRIANGLES));
+    seamPairs = (int32_t*)vornMalloc(sizeof(int32_t) * 2 * capacity(VORN_OBJ_TRIANGLES));
     if (!rawPositions || !rawTexCoords || !meshPositions || !meshTexCoords || !triangleIndices || !smoothIndices ||
         !seamPairs) {
         free(meshPositions);
