@@ -1,5 +1,6 @@
 #include "base/memory.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,8 +20,9 @@ FILE* vornOpenFile(const char* path) {
 
 const char* vornFileProblem(const char* path) {
     if (platformIsDirectory(path)) return "a folder";
+    errno = 0;
     FILE* f = fopen(path, "rb");
-    if (!f) return "missing";
+    if (!f) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
     char c;
     size_t n = fread(&c, 1, 1, f);
     const char* problem = n == 1 ? nullptr : ferror(f) ? "unreadable" : "empty";

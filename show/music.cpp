@@ -51,9 +51,8 @@ void musicPause(uint32_t stream, int pause) {
 }
 
 // No bias here: the one musicRow adds keeps the row read right after the seek from
-// flooring to row - 1.
-// A stream that had played to its end plays again from where it is sent; a paused one stays
-// paused and a playing one keeps playing.
+// flooring to row - 1. A stream that had played to its end plays again from where it is
+// sent; a paused one stays paused and a playing one keeps playing.
 void musicSeek(uint32_t stream, int row) {
     int ended = musicHasEnded(stream);
     double seconds = (double)row / ROWS_PER_SECOND;
