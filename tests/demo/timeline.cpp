@@ -129,7 +129,7 @@ TEST_F(Timeline, TheShowEndsOnTheFirstFrameOfPatternEighty) {
 }
 
 // Every resource the start-up makes counts one step: 1 in vornInit (the white texture) and 52
-// in timelineLoad (24 textures, 16 render targets, 12 meshes).
+// in timelineLoad (19 textures, 24 render targets, 9 meshes).
 TEST_F(Timeline, StartUpCountsOneLoadingStepPerResource) { EXPECT_EQ(stepsAtStartUp, 53); }
 
 // Music that ends before row 5120 ends the show where it ends, or starts it again with --loop.
