@@ -22,9 +22,10 @@ void vornInitExtensions() {
     if (!glMultiTexCoord2fARB || !glActiveTextureARB || !glClientActiveTextureARB || !glMultiTexCoord3fARB ||
         !glMultiTexCoord4fARB)
         vornFatal("wglGetProcAddress error on multitexture!");
-    if (!vornHasExtension("GL_ARB_texture_cube_map"))
-        vornFatal("Required extension GL_ARB_texture_cube_map not supported, see you in another computer.");
-    hasCubeMap = 1;
+    // Under the developer override the report returns: the flag then stays 0, so no cube-map
+    // state is ever touched on a driver without them.
+    if (vornHasExtension("GL_ARB_texture_cube_map")) hasCubeMap = 1;
+    else vornFatal("Required extension GL_ARB_texture_cube_map not supported, see you in another computer.");
     if (!VORN_FETCH(glTexImage3D))
         vornFatal("wglGetProcAddress error on basic opengl 1.2 functions - what the fuck is wrong with your "
                   "drivers? I need 3d textures!");

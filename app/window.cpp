@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/extensions.h"
+#include "app/gldebug.h"
 #include "app/lifecycle.h"
 #include "base/report.h"
 #include "engine/capabilities.h"
@@ -54,6 +55,7 @@ void vornInit() {
     if (!vornOpenWindow(displaySettings.fullscreen, 16, "VORN", 0, 0, vornWindowProc))
         vornFatal("Error occured while creating a window!");
     vornInitExtensions();
+    vornGLDebugStart();  // on the final context
     vornInitFBO();
     vornInitShaders();
     vornCheckAlpha();
@@ -136,6 +138,7 @@ long vornWindowProc(PlatformWindow* window, uint32_t message, uint32_t wParam, u
 }
 
 void vornSwapBuffers() {
+    vornGLDebugFrame();
     if (PlatformWindow* w = vornWindow()) platformSwapBuffers(w);
 }
 
@@ -152,6 +155,7 @@ static const char* displayChangeName(int result) {
 
 void vornCloseWindow() {
     // The first window only exists when start-up failed before the final one was made.
+    if (finalWindow) vornGLDebugFinish();
     PlatformWindow* windows[2] = {finalWindow, firstWindow};
     finalWindow = firstWindow = nullptr;
     for (PlatformWindow* w : windows)

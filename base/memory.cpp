@@ -1,5 +1,6 @@
 #include "base/memory.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,7 +18,25 @@ FILE* vornOpenFile(const char* path) {
     return f;
 }
 
+const char* vornFileProblem(const char* path) {
+    if (platformPathKind(path) == PLATFORM_PATH_FOLDER) return "a folder";
+    errno = 0;
+    FILE* f = fopen(path, "rb");
+    if (!f) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
+    char c;
+    size_t n = fread(&c, 1, 1, f);
+    const char* problem = n == 1 ? nullptr : ferror(f) ? "unreadable" : "empty";
+    fclose(f);
+    return problem;
+}
+
 static long openAndMeasure(const char* path, FILE** out) {
+    // A folder opens on some systems and measures as a huge file.
+    if (platformPathKind(path) == PLATFORM_PATH_FOLDER) {
+        *out = nullptr;
+        vornFatalf("error opening file: %s (a folder)", path);
+        return -1;
+    }
     FILE* f = vornOpenFile(path);
     *out = f;
     if (!f) return -1;

@@ -10,6 +10,9 @@ void* vornMalloc(size_t size);          // null only when the report returns (FU
 FILE* vornOpenFile(const char* path);   // "rb"; null only when the report returns
 void* vornReadFile(const char* path);   // whole file in a new buffer (caller frees); null on failure
 int vornFileSize(const char* path);     // bytes; -1 when the report returns
+// Why a file cannot serve as input: "missing", "a folder", "unreadable" or "empty"; null when it
+// opens and holds at least one byte. Reports nothing.
+const char* vornFileProblem(const char* path);
 
 void* tempmalloc(unsigned size);        // 16-byte aligned; null when the arena is exhausted and the report returns
 void tmpfree(void* mark);               // back to a mark; a mark above the top changes nothing

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/memory.h"
+#include "base/report.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"
@@ -31,13 +32,14 @@ static const int VOXELS = MORPH_GRID * MORPH_GRID * MORPH_GRID;
 
 int buildHeadVolume(Mesh* mesh, int textureName, int channel) {
     float s, offset[3];
-    morphVolumeFit(mesh->positions, mesh->numVertices, &s, offset);
-    for (int i = 0; i < 3 * mesh->numVertices; i++) mesh->positions[i] *= s;
+    int fits = mesh->numTriangles > 0 && morphVolumeFit(mesh->positions, mesh->numVertices, &s, offset);
+    if (fits)
+        for (int i = 0; i < 3 * mesh->numVertices; i++) mesh->positions[i] *= s;
 
     uint32_t* bits = (uint32_t*)vornMalloc(MORPH_BIT_WORDS * sizeof(uint32_t));
     float* volumeA = (float*)vornMalloc(VOXELS * sizeof(float));
     float* volumeB = (float*)vornMalloc(VOXELS * sizeof(float));
-    if (bits && volumeA && volumeB && morph.staging) {
+    if (fits && bits && volumeA && volumeB && morph.staging) {
         voxelizeMesh(bits, MORPH_GRID, MORPH_GRID, MORPH_GRID, 1.0f, mesh->positions, mesh->triangles,
                      mesh->numTriangles, offset[0], offset[1], offset[2]);
         morphDensityBytes(bits, volumeA, volumeB, morph.staging, channel);
@@ -104,9 +106,21 @@ void morphSetup(Mesh* headA, Mesh* headB) {
     morph.spareCubeTarget = vornCreateCubeTarget(512);
 }
 
+Mesh* morphLoadHead(const char* path) {
+    Mesh* mesh = vornLoadOBJ(path, 0, 0);
+    if (!mesh) return nullptr;
+    float s, offset[3];
+    if (mesh->numTriangles < 1 || !morphVolumeFit(mesh->positions, mesh->numVertices, &s, offset)) {
+        vornFatalf("head model too small to voxelise: %s (%d triangles, %d vertices; it needs faces with an extent)",
+                   path, mesh->numTriangles, mesh->numVertices);
+        return nullptr;
+    }
+    return mesh;
+}
+
 void morphInit() {
-    Mesh* headA = vornLoadOBJ("data/raskolo.obj", 0, 0);
-    Mesh* headB = vornLoadOBJ("data/belmorlo.obj", 0, 0);
+    Mesh* headA = morphLoadHead("data/raskolo.obj");
+    Mesh* headB = morphLoadHead("data/belmorlo.obj");
     morphSetup(headA, headB);
 }
 

@@ -51,12 +51,17 @@ int morphLatticeMode();
 
 // Voxelises mesh into the staging buffer's byte `channel` (0 red, 1 green), blurred, and uploads
 // the whole buffer to textureName (a new 3D texture when -1). Rescales the mesh's positions in place.
-// Returns the texture's GL name.
+// Returns the texture's GL name; a mesh that cannot be fitted leaves its channel empty.
 int buildHeadVolume(Mesh* mesh, int textureName, int channel);
 
 // Scale factor and voxel offsets that buildHeadVolume uses: the largest padded extent (1.25 x the
-// bounding box) spans 128 voxels.
-void morphVolumeFit(const float* positions, int count, float* scale, float offset[3]);
+// bounding box) spans 128 voxels. Returns 0 (scale and offsets 0) when there is nothing to fit:
+// no positions, a single point, or coordinates that are not finite.
+int morphVolumeFit(const float* positions, int count, float* scale, float offset[3]);
+
+// A head model from path, or null after a report naming the file when it has no triangles or no
+// extent to voxelise.
+Mesh* morphLoadHead(const char* path);
 
 // Solid voxelisation by parity along z into bits (sizeX * sizeY * sizeZ bits, sizeX a multiple of
 // 32, sizeY at most MORPH_GRID): a point p lands at voxel coordinates scale * p + offset.

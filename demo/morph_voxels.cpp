@@ -8,7 +8,10 @@
 
 int32_t morphEdges[MORPH_GRID][2];
 
-void morphVolumeFit(const float* positions, int count, float* scale, float offset[3]) {
+int morphVolumeFit(const float* positions, int count, float* scale, float offset[3]) {
+    *scale = 0.0f;
+    offset[0] = offset[1] = offset[2] = 0.0f;
+    if (!positions || count < 1) return 0;
     float lo[3] = {positions[0], positions[1], positions[2]};
     float hi[3] = {lo[0], lo[1], lo[2]};
     for (int i = 1; i < count; i++) {
@@ -19,9 +22,14 @@ void morphVolumeFit(const float* positions, int count, float* scale, float offse
     }
     float extent[3];
     for (int k = 0; k < 3; k++) extent[k] = 1.25f * hi[k] - 1.25f * lo[k];
-    float s = (float)MORPH_GRID / fmaxf(extent[0], fmaxf(extent[1], extent[2]));
+    float largest = fmaxf(extent[0], fmaxf(extent[1], extent[2]));
+    float s = (float)MORPH_GRID / largest;
+    // A single point has no extent to scale up to the grid; non-numbers have no box at all.
+    bool finite = std::isfinite(extent[0]) && std::isfinite(extent[1]) && std::isfinite(extent[2]);
+    if (!finite || !(largest > 0.0f) || !std::isfinite(s)) return 0;
     *scale = s;
     for (int k = 0; k < 3; k++) offset[k] = s * extent[k] / 2;
+    return 1;
 }
 
 void rasterizeEdge(float x0, float y0, float x1, float y1, int rows) {

@@ -130,7 +130,8 @@ void timelineFrame() {
     const float glowColor[4] = {g, g, g, 1.0f};
     for (int i = 3; i <= 6; i++) vornDrawTarget(shared.glowTargets[i], glowColor, VORN_NODEPTH | VORN_ADD);
 
-    if (pattern >= 80.0f) {
+    // Music shorter than the show ends it (or starts it again) where the music ends.
+    if (pattern >= 80.0f || musicHasEnded(musicStream)) {
         if (timelineLoop) musicSeek(musicStream, 0);
         else quitRequested++;
     }

@@ -277,43 +277,74 @@ static void parseTexCoord(const char* line) {
     dst[2] = 0.0f;
 }
 
-// "f %i/%i %i/%i %i/%i" once a "vt" line was read, "f %i %i %i" before. 0 if a number is missing.
-static int scanFace(const char* line, int corners[3][2]) {
-    const char* s = line + 1;
-    bool paired = numTexCoords > 0;
-    for (int k = 0; k < 3; k++) {
-        if (!scanInt(s, &corners[k][0])) return 0;
-        corners[k][1] = 1;
-        if (paired && (*s++ != '/' || !scanInt(s, &corners[k][1]))) return 0;
-    }
-    return 1;
+// One face corner: "p", "p/t", "p/t/n" or "p//n". The normal index is read and dropped (the
+// mesh computes its own normals); *texCoord stays 1 when the corner names none. False when a
+// number the form announces is missing.
+static bool scanCorner(const char*& s, int* position, int* texCoord) {
+    *texCoord = 1;
+    if (!scanInt(s, position)) return false;
+    if (*s != '/') return true;
+    s++;
+    int normal;
+    if (*s == '/') return scanInt(++s, &normal);
+    if (!scanInt(s, texCoord)) return false;
+    if (*s != '/') return true;
+    return scanInt(++s, &normal);
 }
 
-static void parseFace(const char* line, const char* path) {
-    int corners[3][2];
-    if (!scanFace(line, corners)) {
-        vornFatalf("ERREUR: vornLoadOBJ cannot read the face in %s line %d", path, objLineNumber);
+// 1-based index as written, negative counting back from the last one read so far, to 0-based;
+// -1 when outside [1, count].
+static int resolveIndex(int index, int count) {
+    if (index < 0) index = count + 1 + index;
+    return index >= 1 && index <= count ? index - 1 : -1;
+}
+
+static bool addTriangle(const int vertices[3], const int positions[3], const char* path) {
+    if (numTriangles == VORN_OBJ_TRIANGLES) {
+        vornFatalf("ERREUR: vornLoadOBJ too many faces in %s line %d", path, objLineNumber);
         objStopped = 1;
-        return;
-    }
-    int texCoordLimit = numTexCoords > 0 ? numTexCoords : 1;
-    for (int k = 0; k < 3; k++) {
-        if (corners[k][0] < 1 || corners[k][0] > numPositions || corners[k][1] < 1 || corners[k][1] > texCoordLimit) {
-            vornFatalf("ERREUR: vornLoadOBJ face index out of range in %s line %d", path, objLineNumber);
-            objStopped = 1;
-            return;
-        }
-    }
-    int vertices[3];
-    for (int k = 0; k < 3; k++) {
-        vertices[k] = objWeldVertex(corners[k][0] - 1, corners[k][1] - 1);
-        if (vertices[k] < 0 || objStopped) return;
+        return false;
     }
     int32_t* tri = triangleIndices + 3 * numTriangles++;
     int32_t* smooth = smoothIndices + 3 * numSmoothTriangles++;
     for (int k = 0; k < 3; k++) {
         tri[k] = vertices[k];
-        smooth[k] = weldVertex[0][corners[k][0] - 1];
+        smooth[k] = weldVertex[0][positions[k]];
+    }
+    return true;
+}
+
+// A face of three or more corners, each in any of the corner forms; a polygon becomes the fan
+// of triangles (0, k-1, k). Corners without a texture coordinate use texture coordinate 1.
+static void parseFace(const char* line, const char* path) {
+    const char* s = line + 1;
+    int texCoordLimit = numTexCoords > 0 ? numTexCoords : 1;
+    int positions[3], vertices[3];
+    for (int corner = 0;; corner++) {
+        int position, texCoord;
+        if (!scanCorner(s, &position, &texCoord)) {
+            if (corner >= 3) return;  // what follows the last corner is ignored
+            vornFatalf("ERREUR: vornLoadOBJ cannot read the face in %s line %d", path, objLineNumber);
+            objStopped = 1;
+            return;
+        }
+        int p = resolveIndex(position, numPositions);
+        // Before any "vt" line, index 1 names the implicit (0, 0, 0); -1 names nothing yet.
+        int t = resolveIndex(texCoord, texCoord < 0 ? numTexCoords : texCoordLimit);
+        if (p < 0 || t < 0) {
+            vornFatalf("ERREUR: vornLoadOBJ face index out of range in %s line %d", path, objLineNumber);
+            objStopped = 1;
+            return;
+        }
+        int slot = corner < 3 ? corner : 2;
+        if (corner >= 3) {  // the next fan triangle keeps corner 0 and the last corner
+            positions[1] = positions[2];
+            vertices[1] = vertices[2];
+        }
+        positions[slot] = p;
+        vertices[slot] = objWeldVertex(p, t);
+        if (vertices[slot] < 0 || objStopped) return;
+        if (corner >= 2 && !addTriangle(vertices, positions, path)) return;
     }
 }
 
@@ -326,7 +357,6 @@ static T* shrink(T* array, size_t used) {
 }
 
 static void releaseWorkingArrays() {
-    free(objData);
     free(rawPositions);
     free(rawTexCoords);
     objData = nullptr;
@@ -336,20 +366,24 @@ static void releaseWorkingArrays() {
     objSize = objPos = 0;
 }
 
-Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+ObjModel objParse(char* data, int size, const char* path, int swapAxes) {
+    ObjModel model = {};
     objPos = objLineNumber = objStopped = 0;
     numPositions = numTexCoords = numVertices = numTriangles = numSmoothTriangles = numSeamPairs = 0;
-    objData = (char*)vornReadFile(path);
-    objSize = objData ? vornFileSize(path) : 0;
-    if (objSize < 0) objSize = 0;
+    objData = data;
+    objSize = data && size > 0 ? size : 0;
 
-    rawPositions = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_POSITIONS);
-    rawTexCoords = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_TEXCOORDS);
-    meshPositions = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_VERTICES);
-    meshTexCoords = (float*)vornMalloc(sizeof(float) * 3 * VORN_OBJ_VERTICES);
-    triangleIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * VORN_OBJ_TRIANGLES);
-    smoothIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * VORN_OBJ_TRIANGLES);
-    seamPairs = (int32_t*)vornMalloc(sizeof(int32_t) * 2 * VORN_OBJ_TRIANGLES);
+    // No count can exceed the file's size in bytes: a "v" or "vt" line takes at least three
+    // bytes, a face corner (and so a vertex or a triangle) at least two. Small files thus get
+    // small arrays; the limits stay those of the constants.
+    auto capacity = [](int limit) { return (size_t)(objSize < limit ? objSize + 1 : limit); };
+    rawPositions = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_POSITIONS));
+    rawTexCoords = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_TEXCOORDS));
+    meshPositions = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_VERTICES));
+    meshTexCoords = (float*)vornMalloc(sizeof(float) * 3 * capacity(VORN_OBJ_VERTICES));
+    triangleIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * capacity(VORN_OBJ_TRIANGLES));
+    smoothIndices = (int32_t*)vornMalloc(sizeof(int32_t) * 3 * capacity(VORN_OBJ_TRIANGLES));
+    seamPairs = (int32_t*)vornMalloc(sizeof(int32_t) * 2 * capacity(VORN_OBJ_TRIANGLES));
     if (!rawPositions || !rawTexCoords || !meshPositions || !meshTexCoords || !triangleIndices || !smoothIndices ||
         !seamPairs) {
         free(meshPositions);
@@ -358,15 +392,25 @@ Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
         free(smoothIndices);
         free(seamPairs);
         releaseWorkingArrays();
-        return nullptr;
+        return model;
     }
     memset(weldFill, 0, (size_t)weldDirty);
     weldDirty = 0;
     // Faces read before the first "vt" line use texture coordinate 1, which is (0, 0, 0) then.
     memset(rawTexCoords, 0, 3 * sizeof(float));
 
+    // Text saved as UTF-16 reads as no lines at all; say so instead of showing nothing.
+    if (objSize >= 2 && (((uint8_t)objData[0] == 0xFF && (uint8_t)objData[1] == 0xFE) ||
+                         ((uint8_t)objData[0] == 0xFE && (uint8_t)objData[1] == 0xFF))) {
+        vornFatalf("ERREUR: vornLoadOBJ %s is UTF-16 text; save it as ASCII or UTF-8", path);
+        objStopped = 1;
+    }
+    // A UTF-8 byte order mark is not part of the first line.
+    if (objSize >= 3 && memcmp(objData, "\xEF\xBB\xBF", 3) == 0) objPos = 3;
+
     while (const char* line = nextLine()) {
-        char c0 = line[0], c1 = line[1];
+        // An empty line is only its terminator: its second character does not exist.
+        char c0 = line[0], c1 = c0 ? line[1] : 0;
         if (c0 == 'v' && c1 == ' ') {
             if (numPositions == VORN_OBJ_POSITIONS) {
                 vornFatalf("ERREUR: vornLoadOBJ too many positions in %s line %d", path, objLineNumber);
@@ -380,31 +424,44 @@ Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
             }
             parseTexCoord(line);
         } else if (c0 == 'f' && c1 == ' ') {
-            if (numTriangles == VORN_OBJ_TRIANGLES) {
-                vornFatalf("ERREUR: vornLoadOBJ too many faces in %s line %d", path, objLineNumber);
-                break;
-            }
             parseFace(line, path);
         }
     }
 
-    // The mesh keeps only the used part of each array.
-    float* positions = shrink(meshPositions, 3 * (size_t)numVertices);
-    float* texCoords = nullptr;
-    if (numTexCoords > 0) texCoords = shrink(meshTexCoords, 3 * (size_t)numVertices);
+    // The model keeps only the used part of each array.
+    model.positions = shrink(meshPositions, 3 * (size_t)numVertices);
+    if (numTexCoords > 0) model.texCoords = shrink(meshTexCoords, 3 * (size_t)numVertices);
     else free(meshTexCoords);
-    int32_t* indices = shrink(triangleIndices, 3 * (size_t)numTriangles);
-    int32_t* smooth = nullptr;
-    int32_t* seams = nullptr;
+    model.indices = shrink(triangleIndices, 3 * (size_t)numTriangles);
     if (numSeamPairs > 0) {
-        smooth = shrink(smoothIndices, 3 * (size_t)numSmoothTriangles);
-        seams = shrink(seamPairs, 2 * (size_t)numSeamPairs);
+        model.smoothIndices = shrink(smoothIndices, 3 * (size_t)numSmoothTriangles);
+        model.seamPairs = shrink(seamPairs, 2 * (size_t)numSeamPairs);
     } else {
         free(smoothIndices);
         free(seamPairs);
     }
-    int vertices = numVertices, triangles = numTriangles, pairs = numSeamPairs;
+    model.numVertices = numVertices;
+    model.numTriangles = numTriangles;
+    model.numSeamPairs = numSeamPairs;
+    objData = nullptr;  // the caller's
     releaseWorkingArrays();
-    return vornBuildMesh(indices, positions, texCoords, nullptr, smooth, seams, vertices, triangles, pairs,
-                         (uint32_t)flags);
+    return model;
+}
+
+void objFreeModel(ObjModel* model) {
+    free(model->indices);
+    free(model->positions);
+    free(model->texCoords);
+    free(model->smoothIndices);
+    free(model->seamPairs);
+    *model = ObjModel{};
+}
+
+Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+    char* data = (char*)vornReadFile(path);
+    int size = data ? vornFileSize(path) : 0;
+    ObjModel m = objParse(data, size, path, swapAxes);
+    free(data);
+    return vornBuildMesh(m.indices, m.positions, m.texCoords, nullptr, m.smoothIndices, m.seamPairs, m.numVertices,
+                         m.numTriangles, m.numSeamPairs, (uint32_t)flags);
 }

@@ -1,7 +1,10 @@
-// Wavefront OBJ models restricted to positions ("v"), texture coordinates ("vt") and
-// triangular faces ("f"): every distinct (position, texture coordinate) pair becomes one
-// mesh vertex, and vertices split only by texture seams keep one smooth normal.
+// Wavefront OBJ models restricted to positions ("v"), texture coordinates ("vt") and faces
+// ("f", polygons split into fans; normal indices are skipped): every distinct (position,
+// texture coordinate) pair becomes one mesh vertex, and vertices split only by texture seams
+// keep one smooth normal.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/mesh.h"
 
@@ -10,9 +13,25 @@ enum {
     VORN_OBJ_POSITIONS = 1000000,       // "v" lines per file, also the weld table's buckets
     VORN_OBJ_TEXCOORDS = 1000000,       // "vt" lines per file
     VORN_OBJ_VERTICES = 1000000,        // mesh vertices (999,999 usable)
-    VORN_OBJ_TRIANGLES = 2000000,       // "f" lines per file
+    VORN_OBJ_TRIANGLES = 2000000,       // triangles per file
     VORN_OBJ_WELD_SLOTS = 16,           // texture coordinates per position
 };
+
+// A parsed file before it becomes a mesh: arrays of exactly the used size (texCoords, smoothIndices
+// and seamPairs may be null), owned by whoever holds the record.
+struct ObjModel {
+    int32_t* indices;
+    float* positions;
+    float* texCoords;
+    int32_t* smoothIndices;
+    int32_t* seamPairs;
+    int numVertices, numTriangles, numSeamPairs;
+};
+
+// Parses size bytes of OBJ text without GL. Lines are cut in place, so data must be writable and
+// is the caller's before and after; path only names the file in reports.
+ObjModel objParse(char* data, int size, const char* path, int swapAxes);
+void objFreeModel(ObjModel* model);
 
 // Loads the file into a new mesh built with `flags`; swapAxes stores (x, y, z) as (-x, z, y).
 // Needs a current GL context. Not reentrant: the working tables are engine-wide.

@@ -1,6 +1,7 @@
 #include "engine/texture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -243,12 +244,23 @@ static void halveWith(int* width, int* height, unsigned char* pixels, const floa
     if (w >= 2) *width = w / 2;
 }
 
+// Scratch of `count` floats from the arena. The size is computed in 64 bits, so a large image
+// is refused as too big for the arena instead of wrapping to a small request.
+static float* scratchFloats(uint64_t count) {
+    uint64_t bytes = count * sizeof(float);
+    if (bytes > VORN_ARENA_SIZE) {
+        vornFatal("out of tempmalloc");
+        return nullptr;
+    }
+    return (float*)tempmalloc((unsigned)bytes);
+}
+
 void vornHalveImage(int* width, int* height, unsigned char* pixels) {
     float weights[16];
     vornMipmapWeights(weights);
     void* mark = tempmalloc(0);
-    float* lin = (float*)tempmalloc((unsigned)((size_t)*width * *height * sizeof(float)));
-    float* pad = (float*)tempmalloc((unsigned)((size_t)(*width + 16) * (*height + 16) * sizeof(float)));
+    float* lin = scratchFloats((uint64_t)*width * (uint64_t)*height);
+    float* pad = lin ? scratchFloats(((uint64_t)*width + 16) * ((uint64_t)*height + 16)) : nullptr;
     if (lin && pad) halveWith(width, height, pixels, weights, lin, pad);
     tmpfree(mark);
 }
@@ -258,8 +270,8 @@ void vornUploadMipmaps(int width, int height, unsigned char* pixels) {
     vornMipmapWeights(weights);
     uploadLevel0(width, height, pixels);
     void* mark = tempmalloc(0);
-    float* lin = (float*)tempmalloc((unsigned)((size_t)width * height * sizeof(float)));
-    float* pad = (float*)tempmalloc((unsigned)((size_t)(width + 16) * (height + 16) * sizeof(float)));
+    float* lin = scratchFloats((uint64_t)width * (uint64_t)height);
+    float* pad = lin ? scratchFloats(((uint64_t)width + 16) * ((uint64_t)height + 16)) : nullptr;
     if (lin && pad) {
         int w = width, h = height;
         for (int level = 1; w > 1 || h > 1; level++) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/memory.h"
 #include "base/report.h"
 #include "base/run.h"
 #include "platform/audio/bass.h"
@@ -13,11 +14,21 @@ uint32_t musicStream = 0;
 
 static const char* const musicFile = "data/pormek_-_tiva_lune.mp3";
 
-void musicOpen() {
+void musicOpen() { musicOpenFile(musicFile); }
+
+void musicOpenFile(const char* path) {
     // The audio device needs no window.
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) vornFatal("failed to init bass");
-    musicStream = BASS_StreamCreateFile(FALSE, musicFile, 0, 0, BASS_STREAM_PRESCAN);
-    if (!musicStream) vornFatal("error opening tune");
+    musicStream = BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_STREAM_PRESCAN);
+    if (!musicStream) {
+        const char* problem = vornFileProblem(path);
+        vornFatalf("error opening tune: %s (%s)", path, problem ? problem : "not an MP3 file the decoder can read");
+        return;
+    }
+    double seconds = BASS_ChannelBytes2Seconds(musicStream, BASS_ChannelGetLength(musicStream, BASS_POS_BYTE));
+    if (seconds * ROWS_PER_SECOND < SHOW_END_ROW)
+        vornWarningf("the music %s lasts %.1f s, shorter than the show's %.1f s: the show ends with the music", path,
+                     seconds, SHOW_END_ROW / ROWS_PER_SECOND);
 }
 
 void musicPlay() {
@@ -40,14 +51,24 @@ void musicPause(uint32_t stream, int pause) {
 }
 
 // No bias here: the one musicRow adds keeps the row read right after the seek from
-// flooring to row - 1.
+// flooring to row - 1. A stream that had played to its end plays again from where it is
+// sent; a paused one stays paused and a playing one keeps playing.
 void musicSeek(uint32_t stream, int row) {
+    int ended = musicHasEnded(stream);
     double seconds = (double)row / ROWS_PER_SECOND;
     QWORD bytes = BASS_ChannelSeconds2Bytes(stream, seconds);
     BASS_ChannelSetPosition(stream, bytes, BASS_POS_BYTE);
+    if (ended) BASS_ChannelPlay(stream, FALSE);
 }
 
 int musicIsPlaying(uint32_t stream) { return BASS_ChannelIsActive(stream) == BASS_ACTIVE_PLAYING ? 1 : 0; }
+
+int musicHasEnded(uint32_t stream) {
+    if (BASS_ChannelIsActive(stream) != BASS_ACTIVE_STOPPED) return 0;
+    QWORD length = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    QWORD position = BASS_ChannelGetPosition(stream, BASS_POS_BYTE);
+    return length != (QWORD)-1 && position != (QWORD)-1 && length > 0 && position >= length;
+}
 
 void musicFree() {
     BASS_StreamFree(musicStream);

@@ -7,11 +7,16 @@
 
 extern uint32_t musicStream;
 
+// Opens the show's music file; a failure names the file and why, and music shorter than the
+// show is a warning.
 void musicOpen();
+void musicOpenFile(const char* path);
 void musicPlay();
 double musicRow(uint32_t stream);
 void musicPause(uint32_t stream, int pause);
 void musicSeek(uint32_t stream, int row);
 int musicIsPlaying(uint32_t stream);
+// 1 when the stream has played (or was sent) to its very end and stopped there.
+int musicHasEnded(uint32_t stream);
 void musicFree();
 void transportKeys();

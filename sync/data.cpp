@@ -162,6 +162,12 @@ int syncLoadTrack(SyncTrack* t, const char* path) {
     TrackKey* keys = nullptr;
     int32_t count = 0;
     long long size = fileSize(f);
+    unsigned char probe;
+    if (size > 0 && fread(&probe, 1, 1, f) == 0 && ferror(f)) {  // a folder on some systems: not a file
+        fclose(f);
+        return 1;
+    }
+    if (size >= 0 && fseek(f, 0, SEEK_SET) != 0) size = -1;
     if (size < 0) {
         snprintf(fault, sizeof fault, "cannot tell its size");
     } else if (size < 4 || fread(header, 1, 4, f) != 4) {

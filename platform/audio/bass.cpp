@@ -295,6 +295,13 @@ QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
     return (QWORD)floor(audibleFrame(s, device->now())) * 4;
 }
 
+QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s || mode != BASS_POS_BYTE) return (QWORD)-1;
+    return s->frames * 4;
+}
+
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
     std::lock_guard<std::mutex> lock(audioLock);
     AudioStream* s = findStream(handle);

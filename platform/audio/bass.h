@@ -61,6 +61,8 @@ BOOL BASS_ChannelPause(DWORD handle);
 DWORD BASS_ChannelIsActive(DWORD handle);
 // Audible position in bytes (mode BASS_POS_BYTE); (QWORD)-1 for an unknown handle or mode.
 QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode);
+// Length in bytes (mode BASS_POS_BYTE); (QWORD)-1 for an unknown handle or mode.
+QWORD BASS_ChannelGetLength(DWORD handle, DWORD mode);
 // Moves playback to a byte position, rounded down to a whole sample frame. A position past the
 // end is clamped to the length; one with the top bit set (a negative byte count from
 // BASS_ChannelSeconds2Bytes) is clamped to 0. The playing or paused state is kept.

@@ -160,3 +160,4 @@ int platformMakeDirectory(const char* path) {
 }
 
 int platformRemoveFile(const char* path) { return remove(path) == 0; }
+

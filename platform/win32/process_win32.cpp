@@ -177,3 +177,4 @@ int platformMakeDirectory(const char* path) {
 }
 
 int platformRemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+

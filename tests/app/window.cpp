@@ -2,12 +2,17 @@
 // and the main loop, on a real headless GL context.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "app/extensions.h"
 #include "app/lifecycle.h"
 #include "app/window.h"
 #include "base/report.h"
 #include "engine/capabilities.h"
 #include "engine/gl.h"
+#include "platform/audio/bass.h"
+#include "show/music.h"
 #include "tests/support/gl_context.h"
 
 TEST(Letterbox, BandForEachAspect) {
@@ -124,4 +129,44 @@ TEST(MainLoop, ClosingTheWindowPostsQuitThroughDestroy) {
     EXPECT_EQ(frames, 0);
     EXPECT_EQ(vornWindow(), nullptr);                      // the window is gone
     EXPECT_EQ(lastMessage.message, (uint32_t)WM_DESTROY);  // WM_QUIT never reaches the procedure
+}
+
+static std::vector<double> rowsAtFrames;
+static std::vector<int> playingAtFrames;
+static void recordMusicFrame() {
+    rowsAtFrames.push_back(musicRow(musicStream));
+    playingAtFrames.push_back(musicIsPlaying(musicStream));
+    if (rowsAtFrames.size() == 1) {
+        platformPostMessage(WM_KEYDOWN, VK_SPACE, 0);
+        platformPostMessage(WM_KEYDOWN, VK_UP, 0);
+    } else {
+        platformPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+}
+
+// The transport keys act on each message as it is dispatched, each from the row the one
+// before it left, and all before the next frame is drawn.
+TEST(MainLoop, TransportKeysActAfterEachMessageBeforeTheNextFrame) {
+    testInitGL();
+    audioSelectDevice(AUDIO_DEVICE_TEST);  // the position moves only when the test consumes
+    audioTestSetTime(0);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    musicStream = BASS_StreamCreateFile(FALSE, "tests/fixtures/tone.mp3", 0, 0, BASS_STREAM_PRESCAN);
+    ASSERT_NE(musicStream, 0u);
+    musicPlay();
+    musicSeek(musicStream, 50);
+    quitRequested = 0;
+    platformPostMessage(WM_KEYDOWN, VK_NEXT, 0);  // 66
+    platformPostMessage(WM_KEYDOWN, VK_NEXT, 0);  // 82
+    platformPostMessage(WM_KEYUP, VK_NEXT, 0);    // nothing
+    platformPostMessage(WM_KEYDOWN, VK_DOWN, 0);  // 83
+    vornRunLoop(recordMusicFrame);
+    ASSERT_EQ(rowsAtFrames.size(), 2u);
+    EXPECT_EQ((int)floor(rowsAtFrames[0]), 83);
+    EXPECT_EQ(playingAtFrames[0], 1);
+    EXPECT_EQ((int)floor(rowsAtFrames[1]), 82);  // Space paused, then Up stepped back one row
+    EXPECT_EQ(playingAtFrames[1], 0);
+    EXPECT_EQ(quitRequested, 1);
+    musicFree();
+    audioSelectDevice(AUDIO_DEVICE_OUTPUT);
 }

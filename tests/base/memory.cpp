@@ -41,6 +41,24 @@ TEST(Arena, ExhaustionAndBadMarksAreReportedAndHarmless) {
     EXPECT_EQ(vornArenaTop(), released);
 }
 
+TEST(Arena, AnExactFitOfTheRemainingRoomIsAccepted) {
+    ReportCapture capture;
+    void* mark = tempmalloc(0);
+    tempmalloc(5);  // leaves the top off the 16-byte grid
+    size_t aligned = (vornArenaTop() + 15) & ~(size_t)15;
+    unsigned room = (unsigned)(VORN_ARENA_SIZE - aligned);
+    EXPECT_EQ(tempmalloc(room + 1), nullptr);  // one byte more is refused
+    EXPECT_EQ(capture.reports.size(), 1u);
+    char* last = (char*)tempmalloc(room);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(capture.reports.size(), 1u);
+    EXPECT_EQ(vornArenaTop(), (size_t)VORN_ARENA_SIZE);
+    last[room - 1] = 1;                          // the block is all inside the arena
+    EXPECT_NE(tempmalloc(0), nullptr);           // an empty block still fits at the very top
+    EXPECT_EQ(tempmalloc(1), nullptr);
+    tmpfree(mark);
+}
+
 TEST(Arena, FatalWithoutOverrideExitsWithStatusZero) {
     EXPECT_EXIT(tempmalloc(VORN_ARENA_SIZE + 1u), testing::ExitedWithCode(0), "out of tempmalloc");
 }
@@ -78,4 +96,12 @@ TEST(Files, HelpersReadWholeFilesAndReportMissingOnes) {
     EXPECT_EQ(vornReadFile("no/such/file"), nullptr);
     EXPECT_EQ(vornFileSize("no/such/file"), -1);
     EXPECT_EQ(capture.reports.size(), 3u);
+
+    // A folder is not a file, even where it opens: no huge size, no read.
+    EXPECT_STREQ(vornFileProblem("tests"), "a folder");
+    EXPECT_EQ(vornReadFile("tests"), nullptr);
+    EXPECT_EQ(capture.last(), "error opening file: tests (a folder)");
+    EXPECT_EQ(vornFileSize("tests"), -1);
+    EXPECT_STREQ(vornFileProblem("no/such/file"), "missing");
+    EXPECT_EQ(vornFileProblem("tests/fixtures/tone.mp3"), nullptr);
 }

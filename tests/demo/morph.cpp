@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/lifecycle.h"
@@ -186,6 +190,56 @@ TEST(Density, FitPutsTheLargestAxisInTheMiddleEightyPercent) {
     // The smaller axes keep the same scale and a margin of an eighth of their padded extent.
     EXPECT_FLOAT_EQ(s * -1 + offset[0], 0.25f * s);
     EXPECT_FLOAT_EQ(s * 0.5f + offset[2], 2.25f * 0.5f * s);
+}
+
+TEST(Density, FitRefusesModelsWithoutExtent) {
+    const float nan = std::nanf("");
+    const float one[] = {1, 2, 3};
+    const float same[] = {1, 2, 3, 1, 2, 3, 1, 2, 3};
+    const float notNumbers[] = {nan, 1, 1, 0, 0, 0};
+    const float infinite[] = {0, 0, 0, INFINITY, 1, 1};
+    struct Case {
+        const char* name;
+        const float* positions;
+        int count;
+    } cases[] = {{"no positions", nullptr, 0}, {"one point", one, 1}, {"one point three times", same, 3},
+                 {"not a number", notNumbers, 2}, {"infinite", infinite, 2}};
+    for (const Case& c : cases) {
+        float s = 7, offset[3] = {7, 7, 7};
+        EXPECT_EQ(morphVolumeFit(c.positions, c.count, &s, offset), 0) << c.name;
+        EXPECT_EQ(s, 0.0f) << c.name;
+        for (float o : offset) EXPECT_EQ(o, 0.0f) << c.name;
+    }
+    const float flat[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};  // one flat triangle still has an extent
+    float s, offset[3];
+    EXPECT_EQ(morphVolumeFit(flat, 3, &s, offset), 1);
+    EXPECT_FLOAT_EQ(s, 128 / 1.25f);
+}
+
+// A head that cannot fill the volume is a report naming its file, not a read past its arrays.
+TEST(MorphHeads, ModelsTooSmallToVoxeliseAreReportedWithTheirFile) {
+    testInitGL(64, 36);
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {{"empty", ""}, {"one position", "v 1 2 3\n"}, {"positions only", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"},
+                 {"one point as a face", "v 1 1 1\nf 1 1 1\n"}};
+    for (const Case& c : cases) {
+        std::string path = "/tmp/vorn_head_" + std::to_string(getpid()) + ".obj";
+        FILE* f = fopen(path.c_str(), "wb");
+        fputs(c.text, f);
+        fclose(f);
+        ReportCapture capture;
+        EXPECT_EQ(morphLoadHead(path.c_str()), nullptr) << c.name;
+        ASSERT_EQ(capture.reports.size(), 1u) << c.name;
+        EXPECT_NE(capture.last().find("head model too small to voxelise: " + path), std::string::npos)
+            << c.name << ": " << capture.last();
+        unlink(path.c_str());
+    }
+    ReportCapture capture;
+    Mesh* head = morphLoadHead("data/raskolo.obj");
+    ASSERT_NE(head, nullptr);
+    EXPECT_TRUE(capture.reports.empty());
 }
 
 // ---------------------------------------------------------------- on a real context

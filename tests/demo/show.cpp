@@ -1,5 +1,6 @@
 // The whole show end to end: captured from its first to its last row at a tiny size, every
-// effect's stretch must show pictures (not black, not one colour) that change with time.
+// effect's stretch must show pictures (not black, not one colour) that change with time, and
+// the GL error watch sees no error on the way.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -72,10 +73,17 @@ static double difference(const Frame& a, const Frame& b) {
 TEST(Show, EveryEffectShowsChangingPicturesFromStartToEnd) {
     const int fps = 1;
     std::string dir = testing::TempDir() + "vorn-whole-show";
-    std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + VORN_EXECUTABLE + " --frames " + dir +
-                          " --size 96x54 --fps " + std::to_string(fps) + " 2>/dev/null";
+    std::string errors = testing::TempDir() + "vorn-whole-show.stderr";
+    // With the GL error watch on: the whole show makes no GL error.
+    std::string command = std::string("SDL_VIDEODRIVER=offscreen VORN_GL_DEBUG=1 ") + VORN_EXECUTABLE + " --frames " +
+                          dir + " --size 96x54 --fps " + std::to_string(fps) + " 2>" + errors;
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    std::ifstream errorFile(errors);
+    std::stringstream errorText;
+    errorText << errorFile.rdbuf();
+    EXPECT_NE(errorText.str().find("GL debug (KHR_debug): 0 distinct errors"), std::string::npos) << errorText.str();
+    EXPECT_EQ(errorText.str().find("GL error:"), std::string::npos) << errorText.str();
 
     // Which effect each frame shows, from the committed "fxnum" track.
     SyncDevice* device = syncCreateDevice("data/sync");

@@ -24,11 +24,14 @@ static void testEffect(float pattern) {
     vornResetState(&vornBlack);
 }
 
+static int stepsAtStartUp = -1;
+
 class Timeline : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         testInitGL(W, H);
         timelineLoad();
+        stepsAtStartUp = loadingSteps;
         loadingDone = 1;
         audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
         audioSetVirtualTime(10.0);
@@ -123,4 +126,34 @@ TEST_F(Timeline, TheShowEndsOnTheFirstFrameOfPatternEighty) {
     audioSetVirtualTime(5120.0 / 23.2);
     timelineFrame();
     EXPECT_EQ(quitRequested, 1);
+}
+
+// Every resource the start-up makes counts one step: 1 in vornInit (the white texture) and 52
+// in timelineLoad (19 textures, 24 render targets, 9 meshes).
+TEST_F(Timeline, StartUpCountsOneLoadingStepPerResource) { EXPECT_EQ(stepsAtStartUp, 53); }
+
+// Music that ends before row 5120 ends the show where it ends, or starts it again with --loop.
+TEST_F(Timeline, MusicShorterThanTheShowEndsItOrLoopsAtItsEnd) {
+    uint32_t show = musicStream;
+    musicStream = BASS_StreamCreateFile(FALSE, "tests/fixtures/tone.mp3", 0, 0, BASS_STREAM_PRESCAN);  // 6 s
+    ASSERT_NE(musicStream, 0u);
+    audioSetVirtualTime(5.0);
+    musicPlay();
+    timelineFrame();
+    EXPECT_EQ(quitRequested, 0);
+    audioSetVirtualTime(6.5);
+    timelineFrame();
+    EXPECT_EQ(quitRequested, 1);
+
+    quitRequested = 0;
+    timelineLoop = 1;
+    timelineFrame();  // back to row 0, and playing on from there
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(musicIsPlaying(musicStream), 1);
+    EXPECT_LT(musicRow(musicStream), 1.0);
+    audioSetVirtualTime(7.5);
+    EXPECT_NEAR(musicRow(musicStream), ROWS_PER_SECOND, 0.01);
+    timelineLoop = 0;
+    BASS_StreamFree(musicStream);
+    musicStream = show;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -56,7 +57,7 @@ TEST(LoadOBJ, FacesVerticesAndTextureCoordinates) {
     } cases[] = {
         {"last line without newline", std::string(kTriangle) + "f 1 2 3", 0, {}, false},
         {"last line with newline", std::string(kTriangle) + "f 1 2 3\n", 3, {0, 1, 2}, false},
-        {"quad keeps its first triangle", std::string(kTriangle) + "v 1 1 0\nf 1 2 4 3\n", 3, {0, 1, 2}, false},
+        {"quad becomes a fan", std::string(kTriangle) + "v 1 1 0\nf 1 2 4 3\n", 4, {0, 1, 2, 0, 2, 3}, false},
         {"vertices numbered by first use", std::string(kTriangle) + "f 3 1 2\nf 2 3 1\n", 3, {0, 1, 2, 2, 0, 1}, false},
         // Read as "f %i %i %i" with texture coordinate 1 before the first "vt", pairs after it.
         {"face before the first vt",
@@ -68,6 +69,10 @@ TEST(LoadOBJ, FacesVerticesAndTextureCoordinates) {
         // %i: leading 0 is octal, 0x hexadecimal, a sign is allowed.
         {"octal and hexadecimal indices", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 0 0\nv 6 0 0\nv 7 0 0\nv 8 0 0\n"
                                          "f 011 0x3 +07\n", 3, {0, 1, 2}, false},
+        {"empty last line", std::string(kTriangle) + "f 1 2 3\n\n", 3, {0, 1, 2}, false},
+        {"only a newline", "\n", 0, {}, false},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + std::string(kTriangle) + "f 1 2 3\n", 3, {0, 1, 2}, false},
+        {"UTF-16 without a byte order mark", std::string("v\0 \0\x31\0\n\0f\0 \0\x31\0\n\0", 16), 0, {}, false},
     };
     for (const Case& c : cases) {
         Loaded l = load("table", c.text);
@@ -117,6 +122,105 @@ TEST(LoadOBJ, TextureSeamsMakeSeamPairsAndSharedSmoothingIndices) {
     EXPECT_EQ(m->texCoords[0], 0.2f);
     // The split copy gets the normal accumulated over all faces around position 5.
     for (int c = 0; c < 3; c++) EXPECT_EQ(m->normals[3 * 3 + c], m->normals[c]);
+}
+
+// The face forms written by modelling tools read exactly as the plain forms they reduce to:
+// normal indices are dropped, negative indices count back from the last one read, and a
+// polygon is the fan of triangles around its first corner.
+TEST(LoadOBJ, FaceFormsReadAsTheirPlainEquivalents) {
+    const std::string five = std::string(kTriangle) + "v 1 1 0\nv 2 1 0\nvn 0 0 1\n";
+    const std::string twoVt = "vt 0 0\nvt 1 0\nvt 0 1\n";
+    struct Case {
+        const char* name;
+        std::string text, same;
+    } cases[] = {
+        {"position//normal", five + "f 1//1 2//1 3//1\n", five + "f 1 2 3\n"},
+        {"position/texture/normal", five + twoVt + "f 1/1/1 2/2/1 3/3/1\n", five + twoVt + "f 1/1 2/2 3/3\n"},
+        {"position//normal after a vt", five + twoVt + "f 1//1 2//1 3//1\n", five + twoVt + "f 1/1 2/1 3/1\n"},
+        {"plain after a vt", five + twoVt + "f 3 2 1\n", five + twoVt + "f 3/1 2/1 1/1\n"},
+        {"negative positions", five + "f -5 -4 -3\n", five + "f 1 2 3\n"},
+        {"negative pairs", five + twoVt + "f -1/-1 -2/-2 -3/-3\n", five + twoVt + "f 5/3 4/2 3/1\n"},
+        {"negative counts only what was read", five + "f -1 -2 -3\nv 9 9 9\nf -1 -2 -3\n", five + "f 5 4 3\nv 9 9 9\nf 6 5 4\n"},
+        {"pentagon", five + twoVt + "f 1/1/1 2/2/1 3/3/1 4/1/1 5/2/1\n",
+         five + twoVt + "f 1/1 2/2 3/3\nf 1/1 3/3 4/1\nf 1/1 4/1 5/2\n"},
+        {"trailing text after the corners", five + "f 1 2 3 4 # quad\r\n", five + "f 1 2 3\nf 1 3 4\n"},
+    };
+    for (const Case& c : cases) {
+        Loaded a = load("form", c.text);
+        Loaded b = load("plain", c.same);
+        ASSERT_TRUE(a.reports.empty()) << c.name << ": " << a.reports[0];
+        ASSERT_TRUE(b.reports.empty()) << c.name;
+        ASSERT_GT(b.mesh->numTriangles, 0) << c.name;
+        EXPECT_EQ(indicesOf(a.mesh), indicesOf(b.mesh)) << c.name;
+        ASSERT_EQ(a.mesh->numVertices, b.mesh->numVertices) << c.name;
+        int n = 3 * a.mesh->numVertices;
+        EXPECT_EQ(std::vector<float>(a.mesh->positions, a.mesh->positions + n),
+                  std::vector<float>(b.mesh->positions, b.mesh->positions + n)) << c.name;
+        ASSERT_EQ(a.mesh->texCoords != nullptr, b.mesh->texCoords != nullptr) << c.name;
+        if (a.mesh->texCoords) {
+            EXPECT_EQ(std::vector<float>(a.mesh->texCoords, a.mesh->texCoords + n),
+                      std::vector<float>(b.mesh->texCoords, b.mesh->texCoords + n)) << c.name;
+        }
+        EXPECT_EQ(a.mesh->numSeamPairs, b.mesh->numSeamPairs) << c.name;
+    }
+}
+
+// Files as they come: an empty last line, a lone newline, the face forms of modelling tools,
+// and text saved as UTF-16.
+TEST(LoadOBJ, FixtureFiles) {
+    testInitGL(64, 36);
+    struct Case {
+        const char* path;
+        int triangles;
+        bool reported;
+    } cases[] = {
+        {"tests/fixtures/obj/empty_last_line.obj", 1, false},
+        {"tests/fixtures/obj/only_newline.obj", 0, false},
+        {"tests/fixtures/obj/face_forms.obj", 5, false},  // a quad, three triangles
+        {"tests/fixtures/obj/utf16.obj", 0, true},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        Mesh* m = vornLoadOBJ(c.path, 0, 0);
+        ASSERT_NE(m, nullptr) << c.path;
+        EXPECT_EQ(m->numTriangles, c.triangles) << c.path;
+        EXPECT_EQ(!capture.reports.empty(), c.reported) << c.path << ": " << capture.last();
+    }
+}
+
+// The parser reads nothing past the end of its buffer: each text sits right before a page that
+// cannot be read, so a read of one byte too many ends the test program.
+TEST(ParseOBJ, ReadsNothingPastTheEndOfTheData) {
+    long page = sysconf(_SC_PAGESIZE);
+    char* region = (char*)mmap(nullptr, 2 * (size_t)page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    ASSERT_EQ(mprotect(region + page, (size_t)page, PROT_NONE), 0);
+    struct Case {
+        std::string text;
+        int triangles;
+    } cases[] = {
+        {"\n", 0},
+        {std::string(kTriangle) + "f 1 2 3\n\n", 1},
+        {std::string(kTriangle) + "f 1 2 3\n", 1},
+        {std::string(kTriangle) + "f 1 2 3 4/", 0},
+        {std::string(kTriangle) + "f 1 2 3 4/\n", 1},
+        {std::string(kTriangle) + "vt\nf 1/\n", 0},
+        {"v\n", 0},
+        {"\xFF\xFE", 0},
+        {"\xEF\xBB", 0},
+        {std::string("v\0 \0\x31\0\n\0", 10), 0},
+        {"#\n\n\n", 0},
+        {"", 0},
+    };
+    ReportCapture capture;
+    for (const Case& c : cases) {
+        char* data = region + page - c.text.size();
+        memcpy(data, c.text.data(), c.text.size());
+        ObjModel m = objParse(data, (int)c.text.size(), "guarded.obj", 0);
+        EXPECT_EQ(m.numTriangles, c.triangles) << c.text;
+        objFreeModel(&m);
+    }
+    munmap(region, 2 * (size_t)page);
 }
 
 TEST(LoadOBJ, NumbersScanLikeTheCLibrary) {
@@ -186,22 +290,27 @@ TEST(LoadOBJ, BadInputIsReportedWithFileAndLineAndReadsNothingOutside) {
         int triangles;       // triangles kept from before the bad line
     } cases[] = {
         {"index 0", std::string(kTriangle) + "f 1 2 3\nf 0 1 2\n", "face index out of range in %s line 5", 1},
-        {"negative index", std::string(kTriangle) + "f -1 1 2\n", "face index out of range in %s line 4", 0},
+        {"negative index before the first position", std::string(kTriangle) + "f -4 1 2\n",
+         "face index out of range in %s line 4", 0},
+        {"negative texture index with none read", std::string(kTriangle) + "f 1/-1 2/-1 3/-1\n",
+         "face index out of range in %s line 4", 0},
         {"index beyond the positions", std::string(kTriangle) + "f 1 2 4\nv 0 0 1\n",
          "face index out of range in %s line 4", 0},
         {"texture index beyond those read", std::string(kTriangle) + "vt 0 0\nf 1/1 2/2 3/1\n",
          "face index out of range in %s line 5", 0},
         {"too few numbers", std::string(kTriangle) + "f 1 2\n", "cannot read the face in %s line 4", 0},
-        {"position//normal form", std::string(kTriangle) + "vt 0 0\nf 1//1 2//1 3//1\n",
-         "cannot read the face in %s line 5", 0},
-        {"plain face after a vt", std::string(kTriangle) + "vt 0 0\nf 1/1 2/1 3/1\nf 1 2 3\n",
+        {"normal index missing", std::string(kTriangle) + "vt 0 0\nf 1/1 2/1 3/1\nf 1/1/ 2/1/1 3/1/1\n",
          "cannot read the face in %s line 6", 1},
+        {"normal index missing after //", std::string(kTriangle) + "f 1// 2// 3//\n", "cannot read the face in %s line 4", 0},
+        {"polygon corner out of range", std::string(kTriangle) + "f 1 2 3 9\n", "face index out of range in %s line 4", 1},
         {"not numbers", std::string(kTriangle) + "f a b c\n", "cannot read the face in %s line 4", 0},
         {"line of 999 characters", std::string(kTriangle) + "f 1 2 3\n#" + std::string(998, 'x') + "\nf 1 2 3\n",
          "OBJ line too long!", 1},
         {"last line of 999 characters", std::string(kTriangle) + "f 1 2 3\n#" + std::string(998, 'x'),
          "OBJ line too long!", 1},
         {"seventeen texture coordinates on one position", seventeen, "ERREUR: vornLoadOBJ out of hash!", 16},
+        {"UTF-16 with a byte order mark", std::string("\xFF\xFEv\0 \0\x31\0\n\0", 10),
+         "%s is UTF-16 text; save it as ASCII or UTF-8", 0},
     };
     for (const Case& c : cases) {
         std::string path = tempPath("bad");

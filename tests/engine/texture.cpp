@@ -162,6 +162,26 @@ TEST(Texture, BadInputIsReportedAndReturnsNull) {
     }
 }
 
+// Scratch sizes are computed in 64 bits: an image whose float rows need more than the arena
+// holds is refused, not wrapped to a small request that then runs past the pixels.
+TEST(Texture, ScratchForAnImageBeyondTheArenaIsRefused) {
+    struct {
+        int w, h;
+    } cases[] = {{65536, 65536}, {1 << 30, 4}, {2048, 4096}};
+    std::vector<unsigned char> pixels(64, 7);  // far smaller than the sizes claim: never read
+    for (const auto& c : cases) {
+        ReportCapture capture;
+        size_t top = vornArenaTop();
+        int w = c.w, h = c.h;
+        vornHalveImage(&w, &h, pixels.data());
+        ASSERT_EQ(capture.reports.size(), 1u) << c.w << "x" << c.h;
+        EXPECT_EQ(capture.last(), "out of tempmalloc");
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(vornArenaTop(), top);
+    }
+}
+
 TEST(Texture, SolidTextureLevels) {
     testInitGL();
     struct {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/platform.h"
 
 inline void fuzzQuietReports() {
@@ -17,10 +19,12 @@ inline void fuzzQuietReports() {
     platformSetMessageBoxHook([](const char*, const char*, PlatformIcon) {});
 }
 
-// Writes the input to a per-process scratch file and returns its path.
+// Writes the input to a per-process scratch file and returns its path (in memory-backed
+// /dev/shm where there is one: a file per execution on disk would be most of the cost).
 inline const char* fuzzWriteInput(const uint8_t* data, size_t size, const char* suffix) {
     static std::string path;
-    path = "/tmp/vorn-fuzz-" + std::to_string(getpid()) + suffix;
+    static const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path = std::string(folder) + "/vorn-fuzz-" + std::to_string(getpid()) + suffix;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) abort();
     fwrite(data, 1, size, f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -136,6 +137,110 @@ TEST_F(MusicOnTestDevice, SeeksOutsideTheMusicAreClamped) {
     EXPECT_EQ(musicIsPlaying(musicStream), 0);  // played to its end
 }
 
+// After a seek the stream plays if it was playing or had played to its end; pause stays pause.
+TEST_F(MusicOnTestDevice, SeeksFromTheEndPlayAgainAndPauseStaysPause) {
+    auto toEnd = [&] {
+        setRow(fixtureRows - 2);
+        play(0.5);
+        ASSERT_EQ(musicHasEnded(musicStream), 1);
+        ASSERT_EQ(musicIsPlaying(musicStream), 0);
+    };
+    struct Case {
+        const char* name;
+        uint32_t code;
+        int pauseFirst;
+        int from;      // row before the key (-1: played to the end)
+        int expected;  // floored row after it
+        int playing;
+    } cases[] = {
+        {"Page Up at the end", VK_PRIOR, 0, -1, (int)fixtureRows - 16, 1},
+        {"Up at the end", VK_UP, 0, -1, (int)fixtureRows - 1, 1},
+        {"Page Up while playing", VK_PRIOR, 0, 100, 84, 1},
+        {"Page Up while paused", VK_PRIOR, 1, 100, 84, 0},
+        {"Page Down past the end while paused", VK_NEXT, 1, 130, (int)fixtureRows, 0},
+    };
+    for (const Case& c : cases) {
+        musicPause(musicStream, 0);
+        if (c.from < 0) toEnd();
+        else setRow(c.from + 0.5);
+        if (c.pauseFirst) musicPause(musicStream, 1);
+        key(WM_KEYDOWN, c.code);
+        EXPECT_EQ((int)floor(musicRow(musicStream)), c.expected) << c.name;
+        EXPECT_EQ(musicIsPlaying(musicStream), c.playing) << c.name;
+        if (c.playing) {  // and the music moves on from there
+            double row = musicRow(musicStream);
+            play(0.1);
+            EXPECT_GT(musicRow(musicStream), row) << c.name;
+        }
+    }
+    // Page Down held past the end, then back: playing again.
+    musicPause(musicStream, 0);
+    setRow(130.5);
+    key(WM_KEYDOWN, VK_NEXT);
+    key(WM_KEYDOWN, VK_NEXT);
+    EXPECT_EQ(musicHasEnded(musicStream), 1);
+    key(WM_KEYDOWN, VK_PRIOR);
+    EXPECT_EQ(musicIsPlaying(musicStream), 1);
+    // The loop's seek to row 0 from the end.
+    toEnd();
+    musicSeek(musicStream, 0);
+    EXPECT_EQ(musicIsPlaying(musicStream), 1);
+    EXPECT_DOUBLE_EQ(musicRow(musicStream), ROW_BIAS);
+}
+
+TEST(MusicOpen, FailuresNameTheFileAndTheReason) {
+    audioSelectDevice(AUDIO_DEVICE_TEST);
+    char dir[] = "/tmp/vorn_tune_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string base = dir;
+    FILE* f = fopen((base + "/empty.mp3").c_str(), "wb");
+    fclose(f);
+    f = fopen((base + "/text.mp3").c_str(), "wb");
+    fputs("this is not an mp3\n", f);
+    fclose(f);
+    mkdir((base + "/folder.mp3").c_str(), 0700);
+    struct Case {
+        std::string path, reason;
+    } cases[] = {
+        {base + "/missing.mp3", "missing"},
+        {base + "/empty.mp3", "empty"},
+        {base + "/text.mp3", "not an MP3 file the decoder can read"},
+        {base + "/folder.mp3", "a folder"},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        musicOpenFile(c.path.c_str());
+        ASSERT_EQ(capture.reports.size(), 1u) << c.path;
+        EXPECT_EQ(capture.last(), "error opening tune: " + c.path + " (" + c.reason + ")");
+        EXPECT_EQ(musicStream, 0u);
+        musicFree();
+    }
+    // Music shorter than the show opens with a warning saying so.
+    {
+        ReportCapture capture;
+        musicOpenFile(fixture);
+        ASSERT_NE(musicStream, 0u);
+        ASSERT_EQ(capture.reports.size(), 1u);
+        EXPECT_EQ(capture.reports[0].icon, PLATFORM_ICON_WARNING);
+        EXPECT_NE(capture.last().find("shorter than the show"), std::string::npos) << capture.last();
+        EXPECT_NE(capture.last().find("6.0 s"), std::string::npos) << capture.last();
+        musicFree();
+    }
+    // The show's own music is long enough: no warning.
+    {
+        ReportCapture capture;
+        musicOpen();
+        EXPECT_NE(musicStream, 0u);
+        EXPECT_TRUE(capture.reports.empty()) << capture.last();
+        musicFree();
+    }
+    rmdir((base + "/folder.mp3").c_str());
+    unlink((base + "/empty.mp3").c_str());
+    unlink((base + "/text.mp3").c_str());
+    rmdir(dir);
+    audioSelectDevice(AUDIO_DEVICE_OUTPUT);
+}
+
 TEST(MusicOpen, FailuresAreFatalReports) {
     audioSelectDevice(AUDIO_DEVICE_TEST);
     {
@@ -147,7 +252,7 @@ TEST(MusicOpen, FailuresAreFatalReports) {
         ASSERT_EQ(chdir(dir), 0);
         ReportCapture capture;
         musicOpen();
-        EXPECT_TRUE(capture.contains("error opening tune")) << capture.last();
+        EXPECT_TRUE(capture.contains("error opening tune: data/pormek_-_tiva_lune.mp3 (missing)")) << capture.last();
         EXPECT_EQ(capture.reports.size(), 1u);
         EXPECT_EQ(musicStream, 0u);
         // The clock goes on without a stream and nothing breaks.

@@ -141,9 +141,15 @@ TEST(SyncTrackFile, LoadsTheLittleEndianLayout) {
     EXPECT_EQ(encoded, bytes);
     free(t.keys);
 
-    SyncTrack none = {name, nullptr, 0};
-    EXPECT_EQ(syncLoadTrack(&none, (dir + "/absent.track").c_str()), 1);
-    EXPECT_EQ(none.numKeys, 0);
+    // A missing file and a folder are both files that cannot be read: no keys, no report.
+    for (const std::string& unreadable : {dir + "/absent.track", dir}) {
+        ReportCapture capture;
+        SyncTrack none = {name, nullptr, 0};
+        EXPECT_EQ(syncLoadTrack(&none, unreadable.c_str()), 1) << unreadable;
+        EXPECT_EQ(none.numKeys, 0);
+        EXPECT_EQ(none.keys, nullptr);
+        EXPECT_TRUE(capture.reports.empty()) << capture.last();
+    }
 }
 
 TEST(SyncTrackFile, MalformedFilesLoadEmptyWithAWarning) {
