@@ -138,7 +138,9 @@ void ssaoCombinePass(const RenderTarget* color, const RenderTarget* occlusion, f
     endPass();
 }
 
-void composePass(const RenderTarget* image, const RenderTarget* const glow[4], float effect, float glowScale) {
+void composePass(const RenderTarget* image, const RenderTarget* const* glow, int levels, float effect,
+                 float glowScale) {
+    levels = levels < 0 ? 0 : levels > 4 ? 4 : levels;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -148,10 +150,11 @@ void composePass(const RenderTarget* image, const RenderTarget* const glow[4], f
     glUseProgramObjectARB(shaderCompose);
     vornUniform1f(shaderCompose, "effect", effect);
     vornUniform1f(shaderCompose, "glow", glowScale);
+    vornUniform1f(shaderCompose, "levels", (float)levels);
     const uint32_t linearClamped = VORN_CLAMP | VORN_NOMIPMAP;
     vornShaderTexture(shaderCompose, "image", image->colorTexture, 0, GL_TEXTURE_2D, linearClamped);
     static const char* const names[4] = {"glow3", "glow4", "glow5", "glow6"};
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < levels; i++)
         vornShaderTexture(shaderCompose, names[i], glow[i]->colorTexture, 1 + i, GL_TEXTURE_2D, linearClamped);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     vornFullscreenQuad();

@@ -22,6 +22,7 @@ void deform2Pass(const RenderTarget* source, float strength, float frequency, fl
 void ssaoPass(const RenderTarget* scene, const Texture* noise, float t, float ballsize, float darken);
 void ssaoCombinePass(const RenderTarget* color, const RenderTarget* occlusion, float radiusFactor);
 // The finished frame in one pass into the current target's viewport: image x effect plus each
-// of the four glow images (stretched with linear filtering) x glowScale, rounded and clamped
-// as drawing and adding them one by one into an 8-bit target would; alpha 1.
-void composePass(const RenderTarget* image, const RenderTarget* const glow[4], float effect, float glowScale);
+// of the first `levels` (at most 4) glow images (stretched with linear filtering) x glowScale,
+// rounded and clamped as drawing and adding them one by one into an 8-bit target would; alpha 1.
+void composePass(const RenderTarget* image, const RenderTarget* const* glow, int levels, float effect,
+                 float glowScale);

@@ -248,7 +248,7 @@ TEST_F(PostTest, ComposeInOnePassMatchesAddingTheLayers) {
         vornPopTarget();
         vornPushTarget(single);
         vornResetState(&vornBlack);
-        composePass(image, glow, e, g);
+        composePass(image, glow, 4, e, g);
         std::vector<unsigned char> got = readTarget(single);
         vornPopTarget();
         // Stretched levels are filtered at a different precision in a program than in the
