@@ -30,24 +30,37 @@ double cpuMs() {
 
 double wallMs() { return platformSeconds() * 1e3; }
 
+double mainThreadMs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+long minorFaults() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void setTime(double seconds) {
     audioSetVirtualTime(seconds);
     platformSetVirtualClock(1, seconds);
 }
 
 struct Cost {
-    double cpu, wall;
+    double cpu, wall, main, faults;
 };
 
 // The effect's frame operation alone, as the timeline calls it, from pattern `start` on.
 Cost effectCost(int fx, double startPattern, int frames) {
     const double rowsPerSecond = 23.2;
-    Cost c = {0, 0};
+    Cost c = {0, 0, 0, 0};
     for (int i = -1; i < frames; i++) {  // one frame first to warm caches and programs
         double seconds = (startPattern * 64 + i * 2) / rowsPerSecond;
         setTime(seconds);
         float pattern = (float)(seconds * rowsPerSecond * 0.015625);
-        double cpu0 = cpuMs(), wall0 = wallMs();
+        double cpu0 = cpuMs(), wall0 = wallMs(), main0 = mainThreadMs();
+        long faults0 = minorFaults();
         vornPushTarget(shared.mainTarget);
         effects.frames[fx](pattern);
         vornPopTarget();
@@ -55,11 +68,15 @@ Cost effectCost(int fx, double startPattern, int frames) {
         if (i >= 0) {
             c.cpu += cpuMs() - cpu0;
             c.wall += wallMs() - wall0;
+            c.main += mainThreadMs() - main0;
+            c.faults += minorFaults() - faults0;
         }
         vornSwapBuffers();
     }
     c.cpu /= frames;
     c.wall /= frames;
+    c.main /= frames;
+    c.faults /= frames;
     return c;
 }
 
@@ -67,7 +84,7 @@ Cost effectCost(int fx, double startPattern, int frames) {
 Cost compositionCost(double startPattern, int frames) {
     EffectTable saved = effects;
     for (EffectFrame& f : effects.frames) f = nullptr;
-    Cost c = {0, 0};
+    Cost c = {0, 0, 0, 0};
     for (int i = -1; i < frames; i++) {
         setTime((startPattern * 64 + i * 2) / 23.2);
         double cpu0 = cpuMs(), wall0 = wallMs();
@@ -109,11 +126,11 @@ int main(int argc, char** argv) {
 
     // Each effect from four patterns into its stretch of the show (see the "fxnum" track).
     static const double starts[8] = {0, 4, 16, 28, 40, 52, 62, 74};
-    printf("%-12s %12s %12s\n", "", "cpu ms/frame", "wall ms/frame");
+    printf("%-12s %12s %12s %12s %14s\n", "", "cpu ms/frame", "wall ms/frame", "main thread", "page faults");
     for (int fx = 1; fx <= 7; fx++) {
         if (!effects.frames[fx] || (only && fx != only)) continue;
         Cost c = effectCost(fx, starts[fx], frames);
-        printf("effect %d     %12.1f %12.1f\n", fx, c.cpu, c.wall);
+        printf("effect %d     %12.1f %12.1f %12.1f %14.0f\n", fx, c.cpu, c.wall, c.main, c.faults);
     }
     if (only) {
         appShutdown();

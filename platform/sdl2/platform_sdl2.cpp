@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/common.h"
 
@@ -36,8 +39,22 @@ static int fullscreenModeSet = 0;
 static volatile sig_atomic_t terminationRequested = 0;
 static void onTerminationSignal(int) { terminationRequested = 1; }
 
+// The software GL driver allocates and frees its binning memory every frame (some 100 MB in
+// the particle effects). glibc would hand freed memory back to the system and fault it in
+// again next frame, and give each driver thread its own arena to do it in: keep freed memory
+// for reuse in one arena instead.
+static void keepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
+}
+
 int platformInit() {
     if (initialised) return 1;
+    keepFreedMemory();
     const char* display = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     const char* driver = getenv("SDL_VIDEODRIVER");
