@@ -73,8 +73,16 @@ inline void packPixel(const float* v, unsigned char* out) {
 #endif
 }
 
+// Where the processor offers wider vectors, a second copy of the row loop uses them (the
+// sums keep their order and no multiply-add is fused, so the bytes stay the same).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define VORN_MIPMAP_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define VORN_MIPMAP_WIDE
+#endif
+
 // Output rows [first, last) of one step.
-void halveRows(const HalveStep* s, int first, int last, float* scratch) {
+VORN_MIPMAP_WIDE void halveRows(const HalveStep* s, int first, int last, float* scratch) {
     const int w = s->w, h = s->h, rowFloats = w * 4;
     float* ring = scratch;                             // input row r lives in slot r & 15
     float* sum = scratch + (size_t)rowFloats * 16;     // (w + 16) x 4 floats
