@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     }
     int frames = argc > 2 ? atoi(argv[2]) : 10;
     if (frames < 1) frames = 1;
-    int only = argc > 3 ? atoi(argv[3]) : 0;  // 1-7: that effect alone, no composition
+    int only = argc > 3 ? atoi(argv[3]) : 0;  // 1-7: that effect alone; 8: the composition alone
 
     double cpu0 = cpuMs(), wall0 = wallMs();
     vornUseOffscreen(width, height, 0);
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         Cost c = effectCost(fx, starts[fx], frames);
         printf("effect %d     %12.1f %12.1f %12.1f %14.0f\n", fx, c.cpu, c.wall, c.main, c.faults);
     }
-    if (only) {
+    if (only && only != 8) {
         appShutdown();
         return 0;
     }

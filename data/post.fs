@@ -45,11 +45,15 @@ vec3 unorm8(vec3 x)
 void main()
 {
     vec2 uv = gl_TexCoord[0].xy;
-    vec2 shift = (uv - 0.5) * 2.0 * chroma * vec2(xresm, yresm);
     vec4 centre = texture2D(tex, uv);
-    vec3 c = vec3(texture2D(tex, uv + shift).r, centre.g, texture2D(tex, uv - shift).b);
+    vec3 c = centre.rgb;
+    // Both controls are often 0 for a whole scene; then their work is skipped.
+    if (chroma != 0.0) {
+        vec2 shift = (uv - 0.5) * 2.0 * chroma * vec2(xresm, yresm);
+        c = vec3(texture2D(tex, uv + shift).r, centre.g, texture2D(tex, uv - shift).b);
+    }
 
-    c = rotateHue(c, hue);
+    if (hue != 0.0) c = rotateHue(c, hue);
     float grey = dot(c, vec3(0.299, 0.587, 0.114));
     c = mix(vec3(grey), c, 1.0 + saturation);
     c = (c - 0.5) * (1.0 + contrast) + 0.5;
