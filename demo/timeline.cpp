@@ -131,18 +131,18 @@ void timelineFrame() {
         vornPopTarget();
     }
 
-    // The letterbox bands black, then the graded frame with glow levels 3 and 4 in one pass.
-    // Levels 5 and 6 are stretched 32 and 64 times: a program filters them a little
-    // differently from the fixed-function path (up to 3/255 where the glow is sharp), so they
-    // are still added as textured quads.
+    // The letterbox bands black, then the graded frame with glow level 3 in one pass. Levels
+    // 4-6 are stretched 16 to 64 times: a program filters them a little differently from the
+    // fixed-function path (up to 3/255 where the glow is sharp), so they are still added as
+    // textured quads.
     vornResetState(&vornBlack);
     glColor4f(1, 1, 1, 1);
     float e = syncTrackValue(trackEffectBr, row), g = syncTrackValue(trackGlowBr, row);
-    const RenderTarget* near[2] = {shared.glowTargets[3], shared.glowTargets[4]};
-    composePass(shared.glowTargets[0], near, 2, e, g);
+    const RenderTarget* nearest = shared.glowTargets[3];
+    composePass(shared.glowTargets[0], &nearest, 1, e, g);
     const float glowColor[4] = {g, g, g, 1.0f};
     if (g > 0.0f)
-        for (int i = 5; i <= 6; i++) vornDrawTarget(shared.glowTargets[i], glowColor, VORN_NODEPTH | VORN_ADD);
+        for (int i = 4; i <= 6; i++) vornDrawTarget(shared.glowTargets[i], glowColor, VORN_NODEPTH | VORN_ADD);
 
     if (pattern >= 80.0f) {
         if (timelineLoop) musicSeek(musicStream, 0);
