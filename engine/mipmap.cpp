@@ -75,8 +75,8 @@ inline void packPixel(const float* v, unsigned char* out) {
 
 // Where the processor offers wider vectors, a second copy of the row loop uses them (the
 // sums keep their order and no multiply-add is fused, so the bytes stay the same).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define VORN_MIPMAP_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define VORN_MIPMAP_WIDE [[gnu::target_clones("avx512f", "avx2", "default")]]
 #else
 #define VORN_MIPMAP_WIDE
 #endif
