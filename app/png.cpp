@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 static void put32(std::vector<unsigned char>& out, uint32_t v) {
@@ -20,6 +21,10 @@ static void chunk(std::vector<unsigned char>& out, const char* type, const unsig
 }
 
 int vornWritePNG(const char* path, int width, int height, const unsigned char* rgba) {
+    return vornWritePNGWith(path, width, height, rgba, VORN_PNG_LEVEL, VORN_PNG_STRATEGY);
+}
+
+int vornWritePNGWith(const char* path, int width, int height, const unsigned char* rgba, int level, int strategy) {
     // Each row: filter byte 0 then the pixels, top row first.
     size_t stride = (size_t)width * 4;
     std::vector<unsigned char> raw((stride + 1) * height);
@@ -27,11 +32,23 @@ int vornWritePNG(const char* path, int width, int height, const unsigned char* r
         unsigned char* row = &raw[(stride + 1) * y];
         row[0] = 0;
         const unsigned char* src = rgba + stride * (height - 1 - y);
-        for (size_t i = 0; i < stride; i++) row[1 + i] = src[i];
+        memcpy(row + 1, src, stride);
     }
-    uLongf packedSize = compressBound((uLong)raw.size());
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), (uLong)raw.size(), 6) != Z_OK) {
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK) {
+        errno = ENOMEM;
+        return 0;
+    }
+    std::vector<unsigned char> packed(deflateBound(&z, (uLong)raw.size()));
+    z.next_in = raw.data();
+    z.avail_in = (uInt)raw.size();
+    z.next_out = packed.data();
+    z.avail_out = (uInt)packed.size();
+    int done = deflate(&z, Z_FINISH);
+    size_t packedSize = z.total_out;
+    deflateEnd(&z);
+    if (done != Z_STREAM_END) {
         errno = ENOMEM;
         return 0;
     }

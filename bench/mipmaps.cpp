@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ namespace {
 double now() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of all threads, which the load of a shared machine does not inflate.
+double cpuNow() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 // A smooth picture with some fine detail and noise, so neither builder sees flat data.
@@ -109,24 +117,28 @@ int main(int argc, char** argv) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     // One warm-up of each, then the timed runs; the buffer copy is outside the timing.
-    double ours = 0, glu = 0;
+    double ours = 0, glu = 0, oursCpu = 0, gluCpu = 0;
     for (int r = -1; r < runs; r++) {
         memcpy(work.data(), image.data(), image.size());
         glFinish();
-        double t0 = now();
+        double t0 = now(), c0 = cpuNow();
         vornUploadMipmaps(w, h, work.data());
         glFinish();
-        double t1 = now();
+        double t1 = now(), c1 = cpuNow();
         gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
         glFinish();
-        double t2 = now();
+        double t2 = now(), c2 = cpuNow();
         if (r >= 0) {
             ours += t1 - t0;
             glu += t2 - t1;
+            oursCpu += c1 - c0;
+            gluCpu += c2 - c1;
         }
     }
     ours /= runs;
     glu /= runs;
+    oursCpu /= runs;
+    gluCpu /= runs;
     // The GL upload alone: every level of the chain handed to glTexImage2D without filtering.
     double uploadOnly = 0;
     for (int r = 0; r < runs; r++) {
@@ -145,9 +157,10 @@ int main(int argc, char** argv) {
     uploadOnly /= runs;
 
     printf("mipmap chain of a %dx%d RGBA image, mean of %d runs:\n", w, h, runs);
-    printf("  vornUploadMipmaps   %8.1f ms\n", ours);
-    printf("  gluBuild2DMipmaps   %8.1f ms\n", glu);
-    printf("  ratio ours / GLU    %8.2f\n", ours / glu);
+    printf("                      %8s %14s\n", "wall ms", "processor ms");
+    printf("  vornUploadMipmaps   %8.1f %14.1f\n", ours, oursCpu);
+    printf("  gluBuild2DMipmaps   %8.1f %14.1f\n", glu, gluCpu);
+    printf("  ratio ours / GLU    %8.2f %14.2f\n", ours / glu, oursCpu / gluCpu);
     printf("  (glTexImage2D of all levels without filtering: %.1f ms)\n", uploadOnly);
 
     std::string jpeg = largestJpeg("data");

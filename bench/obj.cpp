@@ -81,12 +81,33 @@ static void generate(const char* path) {
     fclose(f);
 }
 
-// One loader, three runs: best time; the heap the first result keeps and the peak memory of the first run.
+// Copies of what the loader handed over, built again into a mesh: the build step alone.
+static void timeBuild(const Mesh* mesh, double* wall, double* cpu) {
+    size_t nv = (size_t)mesh->numVertices, nt = (size_t)mesh->numTriangles, ns = (size_t)mesh->numSeamPairs;
+    int32_t* idx = (int32_t*)malloc(nt * 12);
+    float* pos = (float*)malloc(nv * 12);
+    float* tex = (float*)malloc(nv * 12);
+    int32_t* smooth = (int32_t*)malloc(nt * 12);
+    int32_t* seams = (int32_t*)malloc(ns * 8 + 8);
+    memcpy(idx, mesh->indices, nt * 12);
+    memcpy(pos, mesh->positions, nv * 12);
+    memcpy(tex, mesh->texCoords, nv * 12);
+    memcpy(smooth, mesh->smoothIndices, nt * 12);
+    memcpy(seams, mesh->seamPairs, ns * 8);
+    double t0 = now(), c0 = cpuNow();
+    vornBuildMesh(idx, pos, tex, nullptr, smooth, seams, (int)nv, (int)nt, (int)ns, 0);
+    *wall = now() - t0;
+    *cpu = cpuNow() - c0;
+}
+
+// One loader, three runs: each run times the whole load and then the build of the same data
+// again, so "parse and weld" (whole minus build) comes from one run; the run with the best
+// whole load is reported. Also the heap the first result keeps and the first run's peak memory.
 static int runVorn(const char* path) {
     vornUseOffscreen(64, 36, 0);
     vornInit();
 
-    double best = 1e9, bestCpu = 1e9;
+    double best = 1e9, bestCpu = 1e9, buildBest = 0, buildBestCpu = 0;
     size_t kept = 0;
     long peak = 0;
     Mesh* mesh = nullptr;
@@ -100,29 +121,18 @@ static int runVorn(const char* path) {
             peak = peakRssKb();
             mesh = m;
         }
-        if (t < best) best = t;
-        if (c < bestCpu) bestCpu = c;
+        double buildWall, buildCpu;
+        timeBuild(m, &buildWall, &buildCpu);
+        if (t < best) {
+            best = t;
+            buildBest = buildWall;
+        }
+        if (c < bestCpu) {
+            bestCpu = c;
+            buildBestCpu = buildCpu;
+        }
     }
-    // The mesh build alone, on copies of what the loader handed over.
     size_t nv = (size_t)mesh->numVertices, nt = (size_t)mesh->numTriangles, ns = (size_t)mesh->numSeamPairs;
-    double buildBest = 1e9, buildBestCpu = 1e9;
-    for (int run = 0; run < 3; run++) {
-        int32_t* idx = (int32_t*)malloc(nt * 12);
-        float* pos = (float*)malloc(nv * 12);
-        float* tex = (float*)malloc(nv * 12);
-        int32_t* smooth = (int32_t*)malloc(nt * 12);
-        int32_t* seams = (int32_t*)malloc(ns * 8 + 8);
-        memcpy(idx, mesh->indices, nt * 12);
-        memcpy(pos, mesh->positions, nv * 12);
-        memcpy(tex, mesh->texCoords, nv * 12);
-        memcpy(smooth, mesh->smoothIndices, nt * 12);
-        memcpy(seams, mesh->seamPairs, ns * 8);
-        double t0 = now(), c0 = cpuNow();
-        vornBuildMesh(idx, pos, tex, nullptr, smooth, seams, (int)nv, (int)nt, (int)ns, 0);
-        double t = now() - t0, c = cpuNow() - c0;
-        if (t < buildBest) buildBest = t;
-        if (c < buildBestCpu) buildBestCpu = c;
-    }
     size_t arrays = nv * 12 * 3 + nt * 12 * 2 + ns * 8 + nt * sizeof(MeshTriangle);
     printf("RESULT %.6f %.6f %.6f %.6f %zu %zu %ld %zu %zu %zu\n", best, buildBest, bestCpu, buildBestCpu, kept, arrays, peak,
            nv, nt, ns);

@@ -20,16 +20,34 @@ static FrameStep frameStep;
 static Texture* skyTexture;
 static Texture* environmentTexture;
 
-static float scatterPositions[SCATTER_CAPACITY * 3];
-static float scatterNormals[SCATTER_CAPACITY * 3];
-
 static double distance(const float* a, const float* b) {
     double x = (double)a[0] - b[0], y = (double)a[1] - b[1], z = (double)a[2] - b[2];
     return sqrt(x * x + y * y + z * z);
 }
 
+// Points each triangle gets: a fixed count, or more on triangles with a longer perimeter.
+static int trianglePoints(const Mesh* mesh, int t, float density, int fixedCount) {
+    const int32_t* corner = mesh->indices + 3 * t;
+    const float* a = mesh->positions + 3 * corner[0];
+    const float* b = mesh->positions + 3 * corner[1];
+    const float* c = mesh->positions + 3 * corner[2];
+    float perimeter = (float)(distance(a, b) + distance(b, c) + distance(c, a));
+    return fixedCount != 0 ? fixedCount : (int)(perimeter * perimeter * density + 1.0);
+}
+
 void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float** positions, float** normals,
                          int* count, float normalOffset, int centred) {
+    // Counted first, so the points go straight into arrays of their exact size.
+    long planned = 0;
+    for (int t = 0; t < mesh->numTriangles && planned < SCATTER_CAPACITY; t++)
+        planned += trianglePoints(mesh, t, density, fixedCount);
+    long capacity = SCATTER_CAPACITY;
+    size_t bytes = (size_t)(planned < capacity ? planned : capacity) * 3 * sizeof(float);
+    *positions = (float*)vornMalloc(bytes + 1);
+    *normals = (float*)vornMalloc(bytes + 1);
+    *count = 0;
+    if (!*positions || !*normals) return;
+
     int total = 0;
     bool full = false;
     for (int t = 0; t < mesh->numTriangles && !full; t++) {
@@ -40,8 +58,7 @@ void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float*
         const float* na = mesh->normals + 3 * corner[0];
         const float* nb = mesh->normals + 3 * corner[1];
         const float* nc = mesh->normals + 3 * corner[2];
-        float perimeter = (float)(distance(a, b) + distance(b, c) + distance(c, a));
-        int k = fixedCount != 0 ? fixedCount : (int)(perimeter * perimeter * density + 1.0);
+        int k = trianglePoints(mesh, t, density, fixedCount);
         for (int i = 0; i < k; i++) {
             if (total >= SCATTER_CAPACITY) {
                 vornFatal("oh shite, ran out of bling");
@@ -54,8 +71,8 @@ void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float*
                 u = 1.0f - u;
                 v = 1.0f - v;
             }
-            float* p = scatterPositions + 3 * total;
-            float* n = scatterNormals + 3 * total;
+            float* p = *positions + 3 * total;
+            float* n = *normals + 3 * total;
             for (int axis = 0; axis < 3; axis++) {
                 n[axis] = na[axis] + u * (nb[axis] - na[axis]) + v * (nc[axis] - na[axis]);
                 p[axis] = a[axis] + u * (b[axis] - a[axis]) + v * (c[axis] - a[axis]) + normalOffset * n[axis];
@@ -64,12 +81,22 @@ void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float*
             total++;
         }
     }
-    size_t bytes = (size_t)total * 3 * sizeof(float);
-    *positions = (float*)vornMalloc(bytes + 1);
-    *normals = (float*)vornMalloc(bytes + 1);
-    if (*positions) memcpy(*positions, scatterPositions, bytes);
-    if (*normals) memcpy(*normals, scatterNormals, bytes);
     *count = total;
+}
+
+// The model is only needed for scattering: its arrays and display list go once the points exist.
+static void freeMesh(Mesh* m) {
+    if (m->displayList) glDeleteLists(m->displayList, 1);
+    free(m->triangles);
+    free(m->positions);
+    free(m->normals);
+    free(m->texCoords);
+    free(m->colors);
+    free(m->tangents);
+    free(m->indices);
+    free(m->smoothIndices);
+    free(m->seamPairs);
+    free(m);
 }
 
 // The texel centres come as triples; the cloud's buffer takes pairs.
@@ -104,6 +131,7 @@ void modelParticlesLoad(const char* modelPath) {
     }
     free(positions);
     free(normals);
+    freeMesh(model);
 }
 
 void modelParticlesInit() { modelParticlesLoad("data/zembolo.obj"); }

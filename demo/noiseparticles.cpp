@@ -105,6 +105,9 @@ void noiseParticlesInit() {
     }
     free(colours);
     free(texCoords);
+    // The points live on in the position targets and the vertex buffer from here on.
+    free(positions);
+    positions = nullptr;
 }
 
 void noiseParticlesRender(float pattern) {

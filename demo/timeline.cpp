@@ -87,6 +87,8 @@ void drawTextImage(const Texture* texture, uint32_t flags, float threshold, floa
     glDisable(GL_ALPHA_TEST);
 }
 
+int textOverlayShown(double row) { return (int)floor(syncTrackValue(trackTextBlend, row)) > 0; }
+
 void textOverlay(double row) {
     int mode = (int)floor(syncTrackValue(trackTextBlend, row));
     float alpha = syncTrackValue(trackTextAlpha, row);
@@ -108,27 +110,39 @@ void timelineFrame() {
     else vornResetState(&vornBlack);
     vornPopTarget();
 
+    // Grading, overlay, strobe and vignette into glow target 0. Without an overlay the three
+    // others are one pass; with one, the overlay comes between grading and the rest.
     vornPushTarget(shared.glowTargets[0]);
-    postPass(shared.mainTarget);
-    textOverlay(row);
     float s = syncTrackValue(trackStrobe, row);
-    vornFade(s, s, s, 1.0f, VORN_NODEPTH | VORN_ADD);
-    vornDrawImage(shared.vignetteTexture, 1.0f, VORN_MUL);
+    if (!textOverlayShown(row)) {
+        postPassFinished(shared.mainTarget, s, shared.vignetteTexture);
+    } else {
+        postPass(shared.mainTarget);
+        textOverlay(row);
+        if (s > 0.0f) vornFade(s, s, s, 1.0f, VORN_NODEPTH | VORN_ADD);
+        vornDrawImage(shared.vignetteTexture, 1.0f, VORN_MUL);
+    }
     vornPopTarget();
 
-    for (int i = 0; i < GLOW_LEVELS - 1; i++) {
+    // The glow chain down to the last level the final image reads (level 7 is never shown).
+    for (int i = 0; i < GLOW_LEVELS - 2; i++) {
         vornPushTarget(shared.glowTargets[i + 1]);
         downsamplePass(shared.glowTargets[i]);
         vornPopTarget();
     }
 
+    // The letterbox bands black, then the graded frame with glow level 3 in one pass. Levels
+    // 4-6 are stretched 16 to 64 times: a program filters them a little differently from the
+    // fixed-function path (up to 3/255 where the glow is sharp), so they are still added as
+    // textured quads.
     vornResetState(&vornBlack);
     glColor4f(1, 1, 1, 1);
     float e = syncTrackValue(trackEffectBr, row), g = syncTrackValue(trackGlowBr, row);
-    const float effectColor[4] = {e, e, e, 1.0f};
-    vornDrawTarget(shared.glowTargets[0], effectColor, 0);
+    const RenderTarget* nearest = shared.glowTargets[3];
+    composePass(shared.glowTargets[0], &nearest, 1, e, g);
     const float glowColor[4] = {g, g, g, 1.0f};
-    for (int i = 3; i <= 6; i++) vornDrawTarget(shared.glowTargets[i], glowColor, VORN_NODEPTH | VORN_ADD);
+    if (g > 0.0f)
+        for (int i = 4; i <= 6; i++) vornDrawTarget(shared.glowTargets[i], glowColor, VORN_NODEPTH | VORN_ADD);
 
     // Music shorter than the show ends it (or starts it again) where the music ends.
     if (pattern >= 80.0f || musicHasEnded(musicStream)) {

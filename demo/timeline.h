@@ -36,5 +36,7 @@ extern int timelineLoop;  // 1: pattern 80 seeks back to row 0 instead of ending
 
 void timelineLoad();
 void timelineFrame();
+// 1 when the "text blend" track at the row puts an image over the frame.
+int textOverlayShown(double row);
 void textOverlay(double row);
 void drawTextImage(const Texture* texture, uint32_t flags, float threshold, float brightness);

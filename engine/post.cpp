@@ -21,8 +21,10 @@ static void endPass() {
     glPopMatrix();
 }
 
-void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,
-                   float contrast) {
+// The grading pass, optionally finishing the frame in the same quad: the strobe added and the
+// vignette multiplied (with no vignette, grading only).
+static void gradePass(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+                      float contrast, float strobe, const Texture* vignette) {
     beginPass();
     vornBegin2D(VORN_NODEPTH);
     glUseProgramObjectARB(shaderPost);
@@ -34,10 +36,29 @@ void postPassGrade(const RenderTarget* source, float chroma, float hue, float sa
     vornUniform1f(shaderPost, "light", light);
     vornUniform1f(shaderPost, "contrast", contrast);
     vornShaderTexture(shaderPost, "tex", source->colorTexture, 0, GL_TEXTURE_2D, VORN_NOMIPMAP);
+    vornUniform1f(shaderPost, "vignetting", vignette ? 1.0f : 0.0f);
+    vornUniform1f(shaderPost, "strobe", strobe);
+    if (vignette) {
+        vornShaderTexture(shaderPost, "vignettetex", vignette->id, 1, GL_TEXTURE_2D, vignette->flags | VORN_CLAMP);
+        vornUniform1f(shaderPost, "vignettesx", vignette->scaleX);
+        vornUniform1f(shaderPost, "vignettesy", vignette->scaleY);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
     // The quad overshoots by 10 %: the graded image is enlarged about its centre.
     glScalef(1.1f, 1.1f, 1.1f);
     vornFullscreenQuad();
     endPass();
+    if (vignette) vornDisableTextures();
+}
+
+void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+                   float contrast) {
+    gradePass(source, chroma, hue, saturation, light, contrast, 0.0f, nullptr);
+}
+
+void postPassFinish(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+                    float contrast, float strobe, const Texture* vignette) {
+    gradePass(source, chroma, hue, saturation, light, contrast, strobe, vignette);
 }
 
 void downsamplePass(const RenderTarget* source) {
@@ -115,4 +136,30 @@ void ssaoCombinePass(const RenderTarget* color, const RenderTarget* occlusion, f
     vornShaderTexture(shaderSsaocombine, "ssaotex", occlusion->colorTexture, 1, GL_TEXTURE_2D, linearClamped);
     vornFullscreenQuad();
     endPass();
+}
+
+void composePass(const RenderTarget* image, const RenderTarget* const* glow, int levels, float effect,
+                 float glowScale) {
+    levels = levels < 0 ? 0 : levels > 4 ? 4 : levels;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    vornResetState(nullptr);
+    vornBegin2D(VORN_NODEPTH);
+    glUseProgramObjectARB(shaderCompose);
+    vornUniform1f(shaderCompose, "effect", effect);
+    vornUniform1f(shaderCompose, "glow", glowScale);
+    vornUniform1f(shaderCompose, "levels", (float)levels);
+    const uint32_t linearClamped = VORN_CLAMP | VORN_NOMIPMAP;
+    vornShaderTexture(shaderCompose, "image", image->colorTexture, 0, GL_TEXTURE_2D, linearClamped);
+    static const char* const names[4] = {"glow3", "glow4", "glow5", "glow6"};
+    for (int i = 0; i < levels; i++)
+        vornShaderTexture(shaderCompose, names[i], glow[i]->colorTexture, 1 + i, GL_TEXTURE_2D, linearClamped);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    vornFullscreenQuad();
+    endPass();
+    glActiveTextureARB(GL_TEXTURE4_ARB);
+    glDisable(GL_TEXTURE_2D);
+    vornDisableTextures();
 }

@@ -10,8 +10,19 @@
 // as they are (the show's grading reads them from tracks: show/grading.h).
 void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                    float contrast);
+// The grading followed by the frame's finishing in the same pass: strobe added to every
+// channel, then the destination multiplied by the vignette image (laid over it flipped
+// vertically, as vornDrawImage lays it), with the rounding and clamping an 8-bit destination
+// gives between those steps. Alpha becomes 1.
+void postPassFinish(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+                    float contrast, float strobe, const Texture* vignette);
 void downsamplePass(const RenderTarget* source);
 void deformPass(const RenderTarget* source, float strength, float frequency, float time);
 void deform2Pass(const RenderTarget* source, float strength, float frequency, float time);
 void ssaoPass(const RenderTarget* scene, const Texture* noise, float t, float ballsize, float darken);
 void ssaoCombinePass(const RenderTarget* color, const RenderTarget* occlusion, float radiusFactor);
+// The finished frame in one pass into the current target's viewport: image x effect plus each
+// of the first `levels` (at most 4) glow images (stretched with linear filtering) x glowScale,
+// rounded and clamped as drawing and adding them one by one into an 8-bit target would; alpha 1.
+void composePass(const RenderTarget* image, const RenderTarget* const* glow, int levels, float effect,
+                 float glowScale);

@@ -11,7 +11,7 @@
 
 GLhandleARB shaderBlur, shaderDown, shaderVtf, shaderVtfenvi, shaderVtfssao, shaderVtftex, shaderDeform,
     shaderDeform2, shaderAlphatrick, shaderRaycube, shaderWorm, shaderSsao, shaderSsaocombine, shaderKezmorph,
-    shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost;
+    shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost, shaderCompose;
 
 const ShaderTableEntry shaderTable[VORN_SHADER_COUNT] = {
     {"blur", "data/blur.vs", "data/blur.fs", &shaderBlur},
@@ -34,6 +34,7 @@ const ShaderTableEntry shaderTable[VORN_SHADER_COUNT] = {
     {"tunnel", "data/blur.vs", "data/tunnel.fs", &shaderTunnel},
     {"depth", "data/depth.vs", "data/depth.fs", &shaderDepth},
     {"post", "data/basic.vs", "data/post.fs", &shaderPost},
+    {"compose", "data/basic.vs", "data/compose.fs", &shaderCompose},
 };
 
 static char compileLog[VORN_SHADER_LOG_MAX];

@@ -1,5 +1,5 @@
 // GLSL programs: entry points, compiling and linking from files under data/ with
-// fatal reports, the show's table of twenty programs, and binding textures to samplers.
+// fatal reports, the show's table of twenty-one programs, and binding textures to samplers.
 // A program is a plain GL handle; uniforms are looked up by name at every use.
 #pragma once
 #include <cstdint>
@@ -14,7 +14,7 @@ enum {
 // The show's programs, one per table entry, built by loadShaders.
 extern GLhandleARB shaderBlur, shaderDown, shaderVtf, shaderVtfenvi, shaderVtfssao, shaderVtftex, shaderDeform,
     shaderDeform2, shaderAlphatrick, shaderRaycube, shaderWorm, shaderSsao, shaderSsaocombine, shaderKezmorph,
-    shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost;
+    shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost, shaderCompose;
 
 struct ShaderTableEntry {
     const char* name;
@@ -22,7 +22,7 @@ struct ShaderTableEntry {
     const char* fragmentPath;
     GLhandleARB* program;
 };
-enum { VORN_SHADER_COUNT = 20 };
+enum { VORN_SHADER_COUNT = 21 };
 extern const ShaderTableEntry shaderTable[VORN_SHADER_COUNT];  // in loading order
 
 void vornInitShaders();

@@ -122,7 +122,9 @@ RenderTarget* vornCreatePointTarget(const float* points, int count, float** texe
     size_t texels = (size_t)n * (size_t)n;
     float* pixels = (float*)vornMalloc(texels * 4 * sizeof(float) + 1);
     if (pixels) {
-        memset(pixels, 0, texels * 4 * sizeof(float));
+        // Texels past the last point are zero; the others are written whole below.
+        size_t used = count > 0 ? (size_t)count : 0;
+        memset(pixels + used * 4, 0, (texels - used) * 4 * sizeof(float));
         for (int k = 0; k < count; k++) {
             pixels[k * 4 + 0] = points[k * 3 + 0];
             pixels[k * 4 + 1] = points[k * 3 + 1];

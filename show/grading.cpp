@@ -5,11 +5,26 @@
 #include "show/registry.h"
 #include "sync/track.h"
 
+struct Grade {
+    float chroma, hue, saturation, light, contrast;
+};
+
+static Grade gradeNow() {
+    Grade g;
+    g.chroma = syncTrackValue(trackPostChroma, musicRow(musicStream));
+    g.hue = syncTrackValue(trackPostHue, musicRow(musicStream));
+    g.saturation = syncTrackValue(trackPostSatur, musicRow(musicStream));
+    g.light = syncTrackValue(trackPostLight, musicRow(musicStream));
+    g.contrast = syncTrackValue(trackPostContr, musicRow(musicStream));
+    return g;
+}
+
 void postPass(const RenderTarget* source) {
-    float chroma = syncTrackValue(trackPostChroma, musicRow(musicStream));
-    float hue = syncTrackValue(trackPostHue, musicRow(musicStream));
-    float saturation = syncTrackValue(trackPostSatur, musicRow(musicStream));
-    float light = syncTrackValue(trackPostLight, musicRow(musicStream));
-    float contrast = syncTrackValue(trackPostContr, musicRow(musicStream));
-    postPassGrade(source, chroma, hue, saturation, light, contrast);
+    Grade g = gradeNow();
+    postPassGrade(source, g.chroma, g.hue, g.saturation, g.light, g.contrast);
+}
+
+void postPassFinished(const RenderTarget* source, float strobe, const Texture* vignette) {
+    Grade g = gradeNow();
+    postPassFinish(source, g.chroma, g.hue, g.saturation, g.light, g.contrast, strobe, vignette);
 }

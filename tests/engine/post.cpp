@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "engine/image.h"
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "show/grading.h"
@@ -146,6 +149,113 @@ TEST_F(PostTest, GradingControls) {
     EXPECT_EQ(plain.r, plain.b);
     EXPECT_NE(fringed.r, fringed.b);
     vornPopTarget();
+}
+
+std::vector<unsigned char> randomBytes(size_t n, uint32_t seed) {
+    std::vector<unsigned char> v(n);
+    for (unsigned char& b : v) {
+        seed = seed * 1664525u + 1013904223u;
+        b = (unsigned char)(seed >> 24);
+    }
+    return v;
+}
+
+std::vector<unsigned char> readTarget(const RenderTarget* t) {
+    std::vector<unsigned char> v((size_t)t->width * t->height * 4);
+    glReadPixels(0, 0, t->width, t->height, GL_RGBA, GL_UNSIGNED_BYTE, v.data());
+    return v;
+}
+
+// Largest difference of a colour channel, and whether every alpha is 255.
+int largestColourDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
+bool opaque(const std::vector<unsigned char>& v) {
+    for (size_t i = 3; i < v.size(); i += 4)
+        if (v[i] != 255) return false;
+    return true;
+}
+
+// Grading, strobe and vignette in one pass give what the three layered passes give, up to
+// rounding, with a vignette image that is padded (scaled) and minified through its mipmaps.
+TEST_F(PostTest, FinishInOnePassMatchesTheLayeredPasses) {
+    RenderTarget* source = vornCreateTarget(80, 45, VORN_NOMIPMAP);
+    RenderTarget* layered = vornCreateTarget(80, 45, VORN_NOMIPMAP);
+    RenderTarget* single = vornCreateTarget(80, 45, VORN_NOMIPMAP);
+    upload(source, randomBytes(80 * 45 * 4, 7));
+    Texture* vignette = vornLoadTexture("tests/fixtures/colour_640x480.jpg", nullptr, 0);
+    ASSERT_NE(vignette, nullptr);
+    ASSERT_LT(vignette->scaleX, 1.0f);
+    const struct {
+        float chroma, hue, saturation, light, contrast, strobe;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},            // neutral grade, no strobe
+        {2, 0.1f, 0.5f, 0.1f, 0.3f, 0.25f},  // every control and a strobe
+        {0, 0, 0, -0.2f, 0, 0.8f},     // strobe saturating part of the image
+        {0, 0, 0, 0, 0, -0.5f},        // a negative strobe adds nothing
+    };
+    for (const auto& c : cases) {
+        vornPushTarget(layered);
+        postPassGrade(source, c.chroma, c.hue, c.saturation, c.light, c.contrast);
+        vornFade(c.strobe, c.strobe, c.strobe, 1.0f, VORN_NODEPTH | VORN_ADD);
+        vornDrawImage(vignette, 1.0f, VORN_MUL);
+        std::vector<unsigned char> want = readTarget(layered);
+        vornPopTarget();
+        vornPushTarget(single);
+        postPassFinish(source, c.chroma, c.hue, c.saturation, c.light, c.contrast, c.strobe, vignette);
+        std::vector<unsigned char> got = readTarget(single);
+        vornPopTarget();
+        EXPECT_LE(largestColourDifference(want, got), 1) << "strobe " << c.strobe << " light " << c.light;
+        EXPECT_TRUE(opaque(got));
+    }
+    // Without a vignette the pass is the plain grading, alpha included.
+    vornPushTarget(layered);
+    postPassGrade(source, 0, 0, 0, 0, 0);
+    std::vector<unsigned char> want = readTarget(layered);
+    vornPopTarget();
+    vornPushTarget(single);
+    postPassFinish(source, 0, 0, 0, 0, 0, 0.0f, nullptr);
+    EXPECT_EQ(readTarget(single), want);
+    vornPopTarget();
+}
+
+// The final image in one pass gives what drawing the graded frame and adding the four glow
+// levels one by one gives, up to rounding, including sums that saturate.
+TEST_F(PostTest, ComposeInOnePassMatchesAddingTheLayers) {
+    RenderTarget* image = vornCreateTarget(64, 36, VORN_NOMIPMAP);
+    upload(image, randomBytes(64 * 36 * 4, 11));
+    RenderTarget* glow[4];
+    const int sizes[4][2] = {{8, 5}, {4, 3}, {2, 2}, {1, 1}};
+    for (int i = 0; i < 4; i++) {
+        glow[i] = vornCreateTarget(sizes[i][0], sizes[i][1], VORN_NOMIPMAP);
+        upload(glow[i], randomBytes((size_t)sizes[i][0] * sizes[i][1] * 4, 20 + i));
+    }
+    RenderTarget* layered = vornCreateTarget(64, 36, VORN_NOMIPMAP);
+    RenderTarget* single = vornCreateTarget(64, 36, VORN_NOMIPMAP);
+    const float cases[][2] = {{1, 0}, {0, 1}, {0.8f, 0.35f}, {1.5f, 0.6f}, {-1, 0.2f}, {0.7f, -1}};
+    for (const auto& c : cases) {
+        float e = c[0], g = c[1];
+        vornPushTarget(layered);
+        vornResetState(&vornBlack);
+        const float effectColor[4] = {e, e, e, 1}, glowColor[4] = {g, g, g, 1};
+        vornDrawTarget(image, effectColor, 0);
+        for (RenderTarget* level : glow) vornDrawTarget(level, glowColor, VORN_NODEPTH | VORN_ADD);
+        std::vector<unsigned char> want = readTarget(layered);
+        vornPopTarget();
+        vornPushTarget(single);
+        vornResetState(&vornBlack);
+        composePass(image, glow, 4, e, g);
+        std::vector<unsigned char> got = readTarget(single);
+        vornPopTarget();
+        // Stretched levels are filtered at a different precision in a program than in the
+        // fixed-function path, so five rounded terms can differ by 2 steps.
+        EXPECT_LE(largestColourDifference(want, got), 2) << "effect " << e << " glow " << g;
+        EXPECT_TRUE(opaque(got));
+    }
 }
 
 TEST_F(PostTest, DownsampleBlursAndKeepsBrightness) {

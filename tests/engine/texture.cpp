@@ -167,7 +167,7 @@ TEST(Texture, BadInputIsReportedAndReturnsNull) {
 TEST(Texture, ScratchForAnImageBeyondTheArenaIsRefused) {
     struct {
         int w, h;
-    } cases[] = {{65536, 65536}, {1 << 30, 4}, {2048, 4096}};
+    } cases[] = {{65536, 65536}, {1 << 30, 4}, {8192, 8192}};
     std::vector<unsigned char> pixels(64, 7);  // far smaller than the sizes claim: never read
     for (const auto& c : cases) {
         ReportCapture capture;
@@ -292,6 +292,75 @@ TEST(Mipmap, ColourIsAveragedInLinearLight) {
         }
     // Rows beyond the border contribute nothing: the corner is darker than the interior.
     EXPECT_LT(px[3], 150);
+}
+
+// The 2:1 step straight from its definition, one channel at a time, every tap summed in
+// order with zeros outside the image: the reference the builder's bytes must equal.
+static void referenceHalve(int* width, int* height, std::vector<unsigned char>& px) {
+    float wt[16];
+    vornMipmapWeights(wt);
+    int w = *width, h = *height, nw = w >= 2 ? w / 2 : 1, nh = h >= 2 ? h / 2 : 1;
+    std::vector<unsigned char> out((size_t)nw * nh * 4);
+    for (int c = 0; c < 4; c++) {
+        auto lin = [&](int x, int y) -> float {
+            if (x < 0 || x >= w || y < 0 || y >= h) return 0.0f;
+            float v = px[((size_t)y * w + x) * 4 + c] / 255.0f;
+            return c < 3 ? v * v : v;
+        };
+        std::vector<float> vert((size_t)w * nh);
+        for (int k = 0; k < nh; k++)
+            for (int x = 0; x < w; x++) {
+                float sum = 0.0f;
+                if (h >= 2)
+                    for (int i = 0; i < 16; i++) sum += wt[i] * lin(x, 2 * k + 8 - i);
+                else
+                    sum = lin(x, 0);
+                vert[(size_t)k * w + x] = sum;
+            }
+        for (int k = 0; k < nh; k++)
+            for (int j = 0; j < nw; j++) {
+                float sum = 0.0f;
+                if (w >= 2) {
+                    for (int i = 0; i < 16; i++) {
+                        int x = 2 * j + 8 - i;
+                        sum += wt[i] * (x >= 0 && x < w ? vert[(size_t)k * w + x] : 0.0f);
+                    }
+                } else {
+                    sum = vert[k];
+                }
+                float v = (c < 3 ? std::sqrt(sum) : sum) * 255.9f;
+                out[((size_t)k * nw + j) * 4 + c] = !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : (unsigned char)(int)v;
+            }
+    }
+    px = out;
+    *width = nw;
+    *height = nh;
+}
+
+// The same bytes as the definition for every shape: thin images, small ones, and levels
+// large enough to be split over two threads.
+TEST(Mipmap, HalvingGivesTheBytesOfTheDefinition) {
+    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {256, 1}, {1, 64}, {4, 4}, {32, 8}, {128, 128}, {1024, 256}};
+    uint32_t seed = 5;
+    for (const auto& size : sizes) {
+        int w = size[0], h = size[1];
+        std::vector<unsigned char> px((size_t)w * h * 4);
+        for (unsigned char& b : px) {
+            seed = seed * 1664525u + 1013904223u;
+            b = (unsigned char)(seed >> 24);
+        }
+        // A few flat runs of black and white, where rounding and clamping are tested hardest.
+        for (size_t i = 0; i < px.size() / 8; i++) px[i] = (i / 64) % 2 ? 255 : 0;
+        std::vector<unsigned char> want = px;
+        int ww = w, wh = h;
+        referenceHalve(&ww, &wh, want);
+        int gw = w, gh = h;
+        vornHalveImage(&gw, &gh, px.data());
+        ASSERT_EQ(gw, ww) << w << "x" << h;
+        ASSERT_EQ(gh, wh) << w << "x" << h;
+        px.resize(want.size());
+        EXPECT_EQ(px, want) << w << "x" << h;
+    }
 }
 
 TEST(Mipmap, UploadedLevelsMatchRepeatedHalving) {
