@@ -64,7 +64,7 @@ void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* clou
     if (!cloud) return;
     // Each track at its own row, in this order.
     float frequency = syncTrackValue(trackPdeformFrq, musicRow(musicStream));
-    float strength = syncTrackValue(trackPdeformPow, musicRow(musicStream)) * step->smoothed;
+    float power = syncTrackValue(trackPdeformPow, musicRow(musicStream));
     float returnRate = syncTrackValue(trackPdeformRet, musicRow(musicStream));
-    particleStep(state, look->deform, strength, frequency, look->time, returnRate);
+    particleAdvance(state, step, look->deform, frequency, power, returnRate, look->time);
 }
