@@ -55,7 +55,7 @@ int morphLatticeMode();
 int buildHeadVolume(Mesh* mesh, int textureName, int channel);
 
 // Scale factor and voxel offsets that buildHeadVolume uses: the largest padded extent (1.25 x the
-// bounding box) spans 128 voxels.
+// bounding box) spans 128 voxels, and the bounding box is centred in the volume on every axis.
 void morphVolumeFit(const float* positions, int count, float* scale, float offset[3]);
 
 // Solid voxelisation by parity along z into bits (sizeX * sizeY * sizeZ bits, sizeX a multiple of

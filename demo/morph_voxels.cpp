@@ -21,7 +21,8 @@ void morphVolumeFit(const float* positions, int count, float* scale, float offse
     for (int k = 0; k < 3; k++) extent[k] = 1.25f * hi[k] - 1.25f * lo[k];
     float s = (float)MORPH_GRID / fmaxf(extent[0], fmaxf(extent[1], extent[2]));
     *scale = s;
-    for (int k = 0; k < 3; k++) offset[k] = s * extent[k] / 2;
+    // The box's middle goes to the middle of the volume on every axis, wherever the model sits.
+    for (int k = 0; k < 3; k++) offset[k] = (float)MORPH_GRID / 2 - s * (lo[k] + hi[k]) / 2;
 }
 
 void rasterizeEdge(float x0, float y0, float x1, float y1, int rows) {
