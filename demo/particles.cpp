@@ -79,10 +79,17 @@ float particleReturnRate(float rate, float step) {
     return (float)(1.0 - pow(1.0 - (double)rate, 60.0 * seconds));
 }
 
+float particlePushScale(float rate, float step) {
+    double steps = 60.0 * (double)step * 0.025;  // sixtieths of a second in this step
+    if (rate <= 0.0f || rate >= 1.0f || steps <= 0.0) return 1.0f;
+    double pulled = particleReturnRate(rate, step);
+    return (float)((1.0 - rate) * pulled / (rate * (1.0 - pulled) * steps));
+}
+
 void particleAdvance(ParticleState* state, const FrameStep* step, DeformPass deform, float frequency, float power,
                      float returnRate, float time) {
-    particleStep(state, deform, power * step->smoothed, frequency, time,
-                 particleReturnRate(returnRate, step->smoothed));
+    float strength = power * step->smoothed * particlePushScale(returnRate, step->smoothed);
+    particleStep(state, deform, strength, frequency, time, particleReturnRate(returnRate, step->smoothed));
 }
 
 void drawPointSprites(const PointSprites* s) {

@@ -37,6 +37,21 @@ TEST(ParticleReturn, ScalesWithTheStepAndKeepsNoneAndAll) {
         EXPECT_NEAR(particleReturnRate(c.rate, c.step), c.expected, 1e-5) << c.rate << " at step " << c.step;
 }
 
+TEST(ParticleReturn, ALongStepOfASteadyPushLandsWhereSixtiethsWould) {
+    // A constant push p per sixtieth with a pull r each: x <- (1 - r)(x + p), from x = 0.
+    const float sixtieth = 40.0f / 60.0f;
+    for (float rate : {0.01f, 0.1f, 0.5f})
+        for (int n : {1, 2, 5}) {
+            double x = 0;
+            for (int i = 0; i < n; i++) x = (1 - rate) * (x + 1.0);
+            float step = n * sixtieth;
+            double push = n * particlePushScale(rate, step);  // the push grows with the step
+            EXPECT_NEAR((1 - particleReturnRate(rate, step)) * push, x, 1e-4 * n) << rate << " over " << n;
+        }
+    EXPECT_FLOAT_EQ(particlePushScale(0.0f, 2.0f), 1.0f);
+    EXPECT_FLOAT_EQ(particlePushScale(1.0f, 2.0f), 1.0f);
+}
+
 static std::vector<float> readTexels(RenderTarget* target) {
     std::vector<float> texels((size_t)target->width * target->height * 4);
     vornPushTarget(target);
