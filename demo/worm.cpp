@@ -101,6 +101,22 @@ void wormUpdate(float t) {
     }
 }
 
+// The half-size image was drawn over transparent black, so its colour is already weighted by
+// coverage: it is laid over the tunnel premultiplied, and its upscaled edges fade out instead
+// of darkening into a rim.
+static void drawPremultiplied(const RenderTarget* target) {
+    vornPushAll();
+    vornBegin2D(VORN_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    vornDisableTextures();
+    vornBindTargetTexture(target, GL_TEXTURE0_ARB, VORN_CLAMP | VORN_NOMIPMAP);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    vornFullscreenQuad();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    vornPopAll();
+}
+
 void wormRender(float t) {
     wormUpdate(t);
     vornResetState(&vornWhite);
@@ -118,6 +134,8 @@ void wormRender(float t) {
     vornBindTexture(wormTunnelTexture, 0);
     vornDrawMesh(shared.tubeMesh, VORN_NOCULL);
     glPopMatrix();
+    // The lining's lamps and the far end stay below white.
+    vornFade(0.6f, 0.6f, 0.64f, 1.0f, VORN_NODEPTH | VORN_MUL);
 
     float light[3] = {-1, -1, 0};
     float inv = (float)(1.0 / std::sqrt((double)(light[0] * light[0] + light[1] * light[1] + light[2] * light[2])));
@@ -134,5 +152,5 @@ void wormRender(float t) {
     glUseProgramObjectARB(0);
     vornPopTarget();
 
-    vornDrawTargetAlpha(shared.halfTarget, 1.0f, VORN_ALPHA);
+    drawPremultiplied(shared.halfTarget);
 }
