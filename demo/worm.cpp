@@ -4,6 +4,7 @@
 
 #include "base/constants.h"
 #include "base/memory.h"
+#include "demo/halfimage.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/camera.h"
@@ -101,22 +102,6 @@ void wormUpdate(float t) {
     }
 }
 
-// The half-size image was drawn over transparent black, so its colour is already weighted by
-// coverage: it is laid over the tunnel premultiplied, and its upscaled edges fade out instead
-// of darkening into a rim.
-static void drawPremultiplied(const RenderTarget* target) {
-    vornPushAll();
-    vornBegin2D(VORN_ALPHA);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    vornDisableTextures();
-    vornBindTargetTexture(target, GL_TEXTURE0_ARB, VORN_CLAMP | VORN_NOMIPMAP);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    vornFullscreenQuad();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    vornPopAll();
-}
-
 void wormRender(float t) {
     wormUpdate(t);
     vornResetState(&vornWhite);
@@ -152,5 +137,5 @@ void wormRender(float t) {
     glUseProgramObjectARB(0);
     vornPopTarget();
 
-    drawPremultiplied(shared.halfTarget);
+    drawHalfImage(shared.halfTarget);
 }
