@@ -40,6 +40,10 @@ void main()
     float size = clamp(sqrt(cell) * 1.9, 2.2 * psize, 48.0 * psize);
     gl_PointSize = size;
     // The ball covers about 0.41 of its square; scale so the overlapping balls add up to ~1.
-    gain = clamp(cell / (size * size * 0.41), 0.02, 1.6) * (0.95 + 0.25 * nearness);
+    // A point is drawn at least one pixel wide, and a one-pixel sprite is all ball: on a
+    // small screen many such points share a pixel, and their gain must shrink to match.
+    float drawn = max(size, 1.0);
+    float coverage = mix(1.0, 0.41, clamp(drawn - 1.0, 0.0, 1.0));
+    gain = clamp(cell / (drawn * drawn * coverage), 0.02, 1.6) * (0.95 + 0.25 * nearness);
     gl_FrontColor = gl_Color;
 }
