@@ -1,8 +1,9 @@
 #version 120
 // Mesh pass of the relief. Draw buffer 0: colortex lit two-sided in eye space by a warm key
 // light from the upper left, a dim lamp at the eye that fades with distance, a glossy
-// highlight and a cool rim at grazing angles. Draw buffer 1: the positive eye-space depth
-// of the pixel (the background stays 0 from the clear).
+// highlight and a cool rim at grazing angles, rolled off below white so a white surface keeps
+// its shading (the relief adds this image again over the scene). Draw buffer 1: the positive
+// eye-space depth of the pixel (the background stays 0 from the clear).
 uniform sampler2D colortex;
 
 varying vec3 eyeNormal;
@@ -23,8 +24,8 @@ void main()
     float lamp = facing / (1.0 + distance * distance / 250000.0);
 
     vec3 albedo = texture2D(colortex, gl_TexCoord[0].xy).rgb;
-    vec3 light = vec3(0.14, 0.14, 0.18) + diffuse * vec3(0.5, 0.44, 0.36) + lamp * vec3(0.42, 0.42, 0.46);
-    vec3 colour = albedo * light + highlight * vec3(0.4, 0.37, 0.33) + rim * vec3(0.10, 0.2, 0.42);
-    gl_FragData[0] = vec4(colour, 1.0);
+    vec3 light = vec3(0.08, 0.08, 0.1) + diffuse * vec3(0.62, 0.52, 0.4) + lamp * vec3(0.2, 0.2, 0.23);
+    vec3 colour = albedo * light + highlight * vec3(0.3, 0.27, 0.24) + rim * vec3(0.06, 0.12, 0.26);
+    gl_FragData[0] = vec4(vec3(0.8) * (vec3(1.0) - exp(-1.6 * colour)), 1.0);
     gl_FragData[1] = vec4(-eyePosition.z);
 }

@@ -168,8 +168,7 @@ void main()
     vec3 shown = hit ? p : entry + dir * max(s1, 0.0);
     vec4 clip = gl_ModelViewProjectionMatrix * vec4(world + (shown - local), 1.0);
     gl_FragDepth = clamp(0.5 * clip.z / clip.w + 0.5, 0.0, 1.0);
-    // The half-size image is blended over black and then over the walls by its own alpha,
-    // so a single layer's colour reaches the screen scaled by alpha cubed: the cube root
-    // keeps a fading greeting in proportion to its fade.
-    gl_FragColor = vec4(colour, pow(alpha, 1.0 / 3.0));
+    // Blended over black in the half-size image, which is then laid over the walls
+    // premultiplied: a layer adds colour x alpha and hides alpha of what is behind.
+    gl_FragColor = vec4(colour, alpha);
 }

@@ -4,7 +4,8 @@
 // distortpower and the per-box amount A.y twist and ripple the shape over time t, A.x sets the
 // march accuracy and A.z (the box's x position) shifts the phase and the tint of each box.
 // Shading is liquid metal: the sky panorama (texsphere) in the reflections, the mirror-ball
-// studio image (texmap) for highlights, Fresnel, occlusion read from the density itself.
+// studio image (texmap) for highlights, Fresnel, occlusion read from the density itself,
+// rolled off below white so bright reflections keep their shape.
 uniform sampler3D tex3d;
 uniform sampler2D texsphere;
 uniform sampler2D texmap;
@@ -145,5 +146,5 @@ void main()
 
     vec4 clip = gl_ModelViewProjectionMatrix * vec4(centre + p, 1.0);
     gl_FragDepth = clamp(0.5 + 0.5 * clip.z / clip.w, 0.0, 1.0);
-    gl_FragColor = vec4(colour, 1.0);
+    gl_FragColor = vec4(vec3(0.92) * (vec3(1.0) - exp(-1.3 * colour)), 1.0);
 }

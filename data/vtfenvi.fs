@@ -3,9 +3,11 @@
 // reflected view ray (turned back into world space) looks up the panorama envitex; a
 // Fresnel rim, a hot glint towards the low sun of the panorama and a faint per-point tint
 // keep the beads readable against the sky. Colour to draw buffer 0 (alpha is the ball
-// shape from spritetex), eye distance to draw buffer 1.
+// shape from spritetex), eye distance to draw buffer 1. spriteaspect is the width of the
+// ball within its square (the particle image is stretched sideways by its inverse).
 uniform sampler2D spritetex;
 uniform sampler2D envitex;
+uniform float spriteaspect;
 
 varying vec3 eyeNormal;
 varying vec3 eyePosition;
@@ -21,7 +23,9 @@ vec3 panorama(vec3 d)
 
 void main()
 {
-    vec2 c = gl_PointCoord * 2.0 - 1.0;
+    vec2 coord = vec2((gl_PointCoord.x - 0.5) / (spriteaspect > 0.0 ? spriteaspect : 1.0) + 0.5, gl_PointCoord.y);
+    if (abs(coord.x - 0.5) > 0.5) discard;
+    vec2 c = coord * 2.0 - 1.0;
     vec3 bulge = vec3(c.x, -c.y, sqrt(max(1.0 - dot(c, c), 0.0)));
     vec3 surface = eyeNormal;
     if (dot(surface, surface) < 1e-8) surface = vec3(0.0, 0.0, 1.0);
@@ -47,6 +51,6 @@ void main()
     vec3 colour = reflection * tint * (0.95 + 1.4 * fresnel)
                 + vec3(1.0, 0.72, 0.5) * glint * 1.4
                 + vec3(0.16, 0.12, 0.22) * sky;
-    gl_FragData[0] = vec4(colour, texture2D(spritetex, gl_PointCoord).a);
+    gl_FragData[0] = vec4(colour, texture2D(spritetex, coord).a);
     gl_FragData[1] = vec4(-eyePosition.z);
 }

@@ -4,7 +4,7 @@
 // in z, and the lining is read where it lands), is lit from lightDir, and glows from its
 // grooves and rim by the heat A.y. A.z is how deep the ribs are, A.x a per-segment phase,
 // B.x the distance travelled (the ribs roll with it), B.yz the segment's place on its curve.
-// The colour's alpha fades the whole segment.
+// The colour's alpha fades the whole segment; the colour is rolled off below white.
 uniform sampler2D texture;
 uniform vec3 lightDir;
 uniform float t;
@@ -19,11 +19,13 @@ const float RADIUS = 0.76;
 vec4 A;
 vec4 B;
 
-// Rib pattern on the bead: rings round the worm's axis (x) crossed by slow knobs.
+// Rib pattern on the bead: rings round the worm's axis (x) crossed by slow knobs. The knobs
+// fade out towards the axis, where their five lobes would pinch into a point.
 float ribs(vec3 p)
 {
     float ang = atan(p.z, p.y);
-    return sin(p.x * 7.0 + B.x * 0.35 + A.x * 12.0) * (0.65 + 0.35 * sin(ang * 5.0 + A.x * 25.0 + t * PI));
+    float knobs = 0.35 * smoothstep(0.1, 0.5, length(p.yz)) * sin(ang * 5.0 + A.x * 25.0 + t * PI);
+    return sin(p.x * 7.0 + B.x * 0.35 + A.x * 12.0) * (0.65 + knobs);
 }
 
 float amplitude()
@@ -130,5 +132,5 @@ void main()
 
     vec4 clip = gl_ModelViewProjectionMatrix * vec4(hitWorld, 1.0);
     gl_FragDepth = clamp(0.5 * clip.z / clip.w + 0.5, 0.0, 1.0);
-    gl_FragColor = vec4(colour, clamp(gl_Color.a, 0.0, 1.0));
+    gl_FragColor = vec4(vec3(0.95) * (vec3(1.0) - exp(-1.3 * colour)), clamp(gl_Color.a, 0.0, 1.0));
 }

@@ -148,12 +148,15 @@ void fingerRender(float t) {
     camera.far = 2048.0f;
     vornApplyCamera(camera);
 
-    glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+    // The title on the sky box stays a dim backdrop; the points keep the half grey that
+    // vtftex doubles back to the image's own level.
+    glColor4f(0.14f, 0.14f, 0.16f, 1.0f);
     glPushMatrix();
     vornBindTexture(shared.titleImage1, 0);
     glScalef(1024.0f, 1024.0f, 1024.0f);
     vornDrawMesh(shared.cubeMesh, VORN_NOCULL);
     glPopMatrix();
+    glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
 
     vornBlendMode(VORN_ADD | VORN_NODEPTH);
     PointSprites sprites = {};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/memory.h"
+#include "demo/halfimage.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/camera.h"
@@ -169,5 +170,5 @@ void greetingsRender(float t) {
     glUseProgramObjectARB(0);
     vornPopTarget();
 
-    vornDrawTargetAlpha(shared.halfTarget, 1.0f, VORN_ALPHA);
+    drawHalfImage(shared.halfTarget);
 }

@@ -145,7 +145,9 @@ void modelParticlesRender(float pattern) {
                               "envitex",
                               environmentTexture,
                               320.0f,
-                              (float)shared.particleTarget->width / 20.0f,
+                              // Occlusion radius in scene units, to the scale of the ~30-unit model:
+                              // a bead cluster, not the whole cloud.
+                              (float)shared.particleTarget->width / 320.0f,
                               deformPass,
                               (float)(0.1 * pattern)};
     bool ready = modelParticlesCloud.count > 0 && modelParticlesState.homeTarget && modelParticlesState.startTarget &&

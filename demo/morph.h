@@ -55,8 +55,9 @@ int morphLatticeMode();
 int buildHeadVolume(Mesh* mesh, int textureName, int channel);
 
 // Scale factor and voxel offsets that buildHeadVolume uses: the largest padded extent (1.25 x the
-// bounding box) spans 128 voxels. Returns 0 (scale and offsets 0) when there is nothing to fit:
-// no positions, a single point, or coordinates that are not finite.
+// bounding box) spans 128 voxels, and the bounding box is centred in the volume on every axis.
+// Returns 0 (scale and offsets 0) when there is nothing to fit: no positions, a single point, or
+// coordinates that are not finite.
 int morphVolumeFit(const float* positions, int count, float* scale, float offset[3]);
 
 // A head model from path, or null after a report naming the file when it has no triangles or no

@@ -28,7 +28,8 @@ int morphVolumeFit(const float* positions, int count, float* scale, float offset
     bool finite = std::isfinite(extent[0]) && std::isfinite(extent[1]) && std::isfinite(extent[2]);
     if (!finite || !(largest > 0.0f) || !std::isfinite(s)) return 0;
     *scale = s;
-    for (int k = 0; k < 3; k++) offset[k] = s * extent[k] / 2;
+    // The box's middle goes to the middle of the volume on every axis, wherever the model sits.
+    for (int k = 0; k < 3; k++) offset[k] = (float)MORPH_GRID / 2 - s * (lo[k] + hi[k]) / 2;
     return 1;
 }
 

@@ -43,6 +43,12 @@ void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* clou
         vornBlendMode(0);
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GREATER, look->alphaRef);
+        // The particle image is stretched to the main target's shape: the sprites are drawn
+        // narrower by that stretch so that the balls come out round.
+        RenderTarget* main = shared.mainTarget;
+        float stretch = main ? (float)particles->width * main->height / ((float)particles->height * main->width) : 1.0f;
+        glUseProgramObjectARB(look->program);
+        vornUniform1f(look->program, "spriteaspect", stretch);
         PointSprites sprites = {look->program,
                                 cloud,
                                 shared.ballTexture->id,
@@ -64,7 +70,7 @@ void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* clou
     if (!cloud) return;
     // Each track at its own row, in this order.
     float frequency = syncTrackValue(trackPdeformFrq, musicRow(musicStream));
-    float strength = syncTrackValue(trackPdeformPow, musicRow(musicStream)) * step->smoothed;
+    float power = syncTrackValue(trackPdeformPow, musicRow(musicStream));
     float returnRate = syncTrackValue(trackPdeformRet, musicRow(musicStream));
-    particleStep(state, look->deform, strength, frequency, look->time, returnRate);
+    particleAdvance(state, step, look->deform, frequency, power, returnRate, look->time);
 }

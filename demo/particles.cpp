@@ -1,5 +1,6 @@
 #include "demo/particles.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +69,27 @@ void particleStep(ParticleState* state, DeformPass deform, float strength, float
     RenderTarget* swap = state->currentTarget;
     state->currentTarget = state->nextTarget;
     state->nextTarget = swap;
+}
+
+float particleReturnRate(float rate, float step) {
+    if (rate <= 0.0f) return 0.0f;
+    if (rate >= 1.0f) return 1.0f;
+    double seconds = (double)step * 0.025;
+    if (seconds <= 0.0) return 0.0f;
+    return (float)(1.0 - pow(1.0 - (double)rate, 60.0 * seconds));
+}
+
+float particlePushScale(float rate, float step) {
+    double steps = 60.0 * (double)step * 0.025;  // sixtieths of a second in this step
+    if (rate <= 0.0f || rate >= 1.0f || steps <= 0.0) return 1.0f;
+    double pulled = particleReturnRate(rate, step);
+    return (float)((1.0 - rate) * pulled / (rate * (1.0 - pulled) * steps));
+}
+
+void particleAdvance(ParticleState* state, const FrameStep* step, DeformPass deform, float frequency, float power,
+                     float returnRate, float time) {
+    float strength = power * step->smoothed * particlePushScale(returnRate, step->smoothed);
+    particleStep(state, deform, strength, frequency, time, particleReturnRate(returnRate, step->smoothed));
 }
 
 void drawPointSprites(const PointSprites* s) {

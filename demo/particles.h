@@ -45,6 +45,20 @@ void particleBegin(ParticleState* state, FrameStep* step);
 void particleStep(ParticleState* state, DeformPass deform, float strength, float frequency, float time,
                   float returnRate);
 
+// The share of the way home one step of `step` (units of 25 ms) takes, for a pull given as the
+// share per 1/60 s: 1 - (1 - rate)^(60 x seconds). The push grows with the step, so the pull
+// must too, or the cloud spreads further the slower the frames come. 0 and 1 keep their
+// meaning (no pull; straight home) at every step.
+float particleReturnRate(float rate, float step);
+// The push of a long step is pulled home at once, while sixtieths of a second would each
+// have pulled only their own share: this factor on the push makes one step of a steady flow
+// land where that many sixtieths would (1 at a sixtieth, with no pull or a full one).
+float particlePushScale(float rate, float step);
+// One simulation step from the "pdeform" values: strength power x the smoothed step x the
+// push scale, the pull home scaled to the same step.
+void particleAdvance(ParticleState* state, const FrameStep* step, DeformPass deform, float frequency, float power,
+                     float returnRate, float time);
+
 struct PointSprites {
     GLhandleARB program;
     const ParticleCloud* cloud;

@@ -4,6 +4,7 @@
 
 #include "base/constants.h"
 #include "base/memory.h"
+#include "demo/halfimage.h"
 #include "demo/timeline.h"
 #include "engine/boxes.h"
 #include "engine/camera.h"
@@ -118,6 +119,8 @@ void wormRender(float t) {
     vornBindTexture(wormTunnelTexture, 0);
     vornDrawMesh(shared.tubeMesh, VORN_NOCULL);
     glPopMatrix();
+    // The lining's lamps and the far end stay below white.
+    vornFade(0.6f, 0.6f, 0.64f, 1.0f, VORN_NODEPTH | VORN_MUL);
 
     float light[3] = {-1, -1, 0};
     float inv = (float)(1.0 / std::sqrt((double)(light[0] * light[0] + light[1] * light[1] + light[2] * light[2])));
@@ -134,5 +137,5 @@ void wormRender(float t) {
     glUseProgramObjectARB(0);
     vornPopTarget();
 
-    vornDrawTargetAlpha(shared.halfTarget, 1.0f, VORN_ALPHA);
+    drawHalfImage(shared.halfTarget);
 }

@@ -3,8 +3,6 @@
 // a channel, in 1/255 steps, with the frame where the largest lies.
 // Usage: framediff DIR_A DIR_B [--tolerance N]   exit 1 when a difference exceeds N (default 0),
 // 2 when the folders cannot be compared.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,44 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/framefile.h"
+
 namespace fs = std::filesystem;
-
-static uint32_t be32(const unsigned char* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-
-// RGBA rows of one of the show's own PNG files; false for anything else.
-static bool readFrame(const fs::path& path, int* width, int* height, std::vector<unsigned char>* rgba) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (file.size() < 33 || memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8) != 0) return false;
-    std::vector<unsigned char> packed;
-    for (size_t at = 8; at + 12 <= file.size();) {
-        uint32_t length = be32(&file[at]);
-        if (length > file.size() - at - 12) return false;
-        const unsigned char* type = &file[at + 4];
-        const unsigned char* data = &file[at + 8];
-        if (!memcmp(type, "IHDR", 4)) {
-            if (length != 13 || data[8] != 8 || data[9] != 6) return false;  // 8-bit RGBA only
-            *width = (int)be32(data);
-            *height = (int)be32(data + 4);
-        } else if (!memcmp(type, "IDAT", 4)) {
-            packed.insert(packed.end(), data, data + length);
-        }
-        at += 12 + length;
-    }
-    if (*width <= 0 || *height <= 0 || *width > 16384 || *height > 16384) return false;
-    size_t stride = (size_t)*width * 4;
-    std::vector<unsigned char> raw((stride + 1) * *height);
-    uLongf size = (uLongf)raw.size();
-    if (uncompress(raw.data(), &size, packed.data(), (uLong)packed.size()) != Z_OK || size != raw.size()) return false;
-    rgba->resize(stride * *height);
-    for (int y = 0; y < *height; y++) {
-        if (raw[(stride + 1) * y] != 0) return false;  // filter type 0 only
-        memcpy(&(*rgba)[stride * y], &raw[(stride + 1) * y + 1], stride);
-    }
-    return true;
-}
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -166,7 +166,7 @@ TEST_F(Relief, FrameHasContentAndChangesWithTime) {
         hi = std::max(hi, a[i]);
         if (std::abs(a[i] - b[i]) > 8) changed++;
     }
-    EXPECT_GT(sum / (long)a.size(), 8) << "not black";
+    EXPECT_GT(sum / (long)a.size(), 4) << "not black (the sky box is a dim backdrop)";
     EXPECT_GT(hi - lo, 60) << "not one flat colour";
     EXPECT_GT(changed, (long)a.size() / 50) << "the model tumbles and the first camera moves";
 }

@@ -181,15 +181,17 @@ TEST(Density, BlurTapsTwoBelowAndOneAboveAndWrapsAtTheEdges) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(Density, FitPutsTheLargestAxisInTheMiddleEightyPercent) {
-    const float positions[] = {-1, -2, -0.5f, 1, 2, 0.5f, 0.25f, 0, 0};
+TEST(Density, FitPutsTheLargestAxisInTheMiddleEightyPercentAndCentresEveryAxis) {
+    // A box off the origin: x -1..1, y 1..5 (the largest), z 0..1.
+    const float positions[] = {-1, 1, 0, 1, 5, 1, 0.25f, 3, 0.5f};
     float s, offset[3];
     morphVolumeFit(positions, 3, &s, offset);
-    EXPECT_FLOAT_EQ(s * -2 + offset[1], 12.8f);
-    EXPECT_FLOAT_EQ(s * 2 + offset[1], 115.2f);
-    // The smaller axes keep the same scale and a margin of an eighth of their padded extent.
-    EXPECT_FLOAT_EQ(s * -1 + offset[0], 0.25f * s);
-    EXPECT_FLOAT_EQ(s * 0.5f + offset[2], 2.25f * 0.5f * s);
+    EXPECT_FLOAT_EQ(s * 1 + offset[1], 12.8f);
+    EXPECT_FLOAT_EQ(s * 5 + offset[1], 115.2f);
+    // The smaller axes keep the same scale, centred: equal margins on both sides.
+    EXPECT_FLOAT_EQ(s * -1 + offset[0], 128 - (s * 1 + offset[0]));
+    EXPECT_FLOAT_EQ(s * 0 + offset[2], 128 - (s * 1 + offset[2]));
+    EXPECT_FLOAT_EQ(s * 0.5f + offset[2], 64.0f);
 }
 
 TEST(Density, FitRefusesModelsWithoutExtent) {

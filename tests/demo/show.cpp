@@ -70,15 +70,30 @@ static double difference(const Frame& a, const Frame& b) {
     return sum / a.rgba.size();
 }
 
+// Share of pixels clipped to white (every channel 250 or more).
+static double clipped(const Frame& f) {
+    size_t white = 0;
+    for (size_t i = 0; i < f.rgba.size(); i += 4) white += f.rgba[i] >= 250 && f.rgba[i + 1] >= 250 && f.rgba[i + 2] >= 250;
+    return (double)white / (f.rgba.size() / 4);
+}
+
+// Captures rows (all when empty) at fps into a fresh folder; false when the show fails. With an
+// errors file, the GL error watch is on and standard error goes there.
+static bool capture(const std::string& dir, int fps, const std::string& rows, const std::string& errors = "") {
+    std::string command = std::string("rm -rf ") + dir + " && SDL_VIDEODRIVER=offscreen " +
+                          (errors.empty() ? "" : "VORN_GL_DEBUG=1 ") + VORN_EXECUTABLE + " --frames " + dir +
+                          " --size 96x54 --fps " + std::to_string(fps) + (rows.empty() ? "" : " --rows " + rows) +
+                          " 2>" + (errors.empty() ? "/dev/null" : errors);
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Show, EveryEffectShowsChangingPicturesFromStartToEnd) {
     const int fps = 1;
     std::string dir = testing::TempDir() + "vorn-whole-show";
     std::string errors = testing::TempDir() + "vorn-whole-show.stderr";
     // With the GL error watch on: the whole show makes no GL error.
-    std::string command = std::string("SDL_VIDEODRIVER=offscreen VORN_GL_DEBUG=1 ") + VORN_EXECUTABLE + " --frames " +
-                          dir + " --size 96x54 --fps " + std::to_string(fps) + " 2>" + errors;
-    int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    ASSERT_TRUE(capture(dir, fps, "", errors));
     std::ifstream errorFile(errors);
     std::stringstream errorText;
     errorText << errorFile.rdbuf();
@@ -114,5 +129,42 @@ TEST(Show, EveryEffectShowsChangingPicturesFromStartToEnd) {
         EXPECT_GE(lit * 2, (int)shots.size()) << "effect " << fx << ": most frames should not be black";
         EXPECT_GE(varied * 2, (int)shots.size()) << "effect " << fx << ": most frames should not be flat";
         EXPECT_GT(change, 2.0) << "effect " << fx << ": the picture should change with time";
+    }
+}
+
+TEST(Show, ParticleCloudsMoveFrameByFrameAtTwentyFiveFramesASecond) {
+    // At a video frame rate the clouds' positions carry over from frame to frame: each frame
+    // must move on from the one before, without the cloud blowing out to white.
+    struct Stretch {
+        const char* rows;
+        int effect;
+    };
+    const Stretch stretches[] = {{"1000:1040", 2}, {"3300:3318", 5}};
+    SyncDevice* device = syncCreateDevice("data/sync");
+    SyncTrack* fxnum = syncGetTrack(device, "fxnum");
+    for (const Stretch& stretch : stretches) {
+        SCOPED_TRACE(stretch.rows);
+        std::string dir = testing::TempDir() + "vorn-particles-" + std::to_string(stretch.effect);
+        ASSERT_TRUE(capture(dir, 25, stretch.rows));
+        int first = atoi(stretch.rows);
+        std::vector<Frame> shots;
+        for (;;) {
+            char name[32];
+            snprintf(name, sizeof name, "/frame%06d.png", (int)shots.size());
+            Frame frame;
+            if (!readFrame(dir + name, &frame)) break;
+            double row = first + shots.size() / 25.0 * 23.2 + 0.001;
+            EXPECT_EQ((int)std::floor(syncTrackValue(fxnum, row)), stretch.effect);
+            shots.push_back(frame);
+        }
+        ASSERT_GE(shots.size(), 15u);
+        for (size_t i = 0; i < shots.size(); i++) {
+            EXPECT_GT(meanBrightness(shots[i]), 6) << "frame " << i;
+            EXPECT_GT(colours(shots[i]), 40u) << "frame " << i;
+            EXPECT_LE(clipped(shots[i]), 0.03) << "frame " << i;
+            if (i > 0) {
+                EXPECT_GT(difference(shots[i], shots[i - 1]), 0.2) << "frame " << i << " did not move on";
+            }
+        }
     }
 }

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
+#include "demo/morph.h"
 #include "engine/obj.h"
 #include "tests/support/gl_context.h"
 
@@ -137,4 +139,59 @@ TEST(ShowModels, HeadsAreCentredAndAlike) {
         EXPECT_GT(extent[h][1], extent[h][2]);
     }
     for (int a = 0; a < 3; a++) EXPECT_NEAR(extent[0][a] / extent[1][a], 1.0f, 0.3f) << "axis " << a;
+}
+
+// Voxels of the largest 6-connected piece above level, and of all pieces.
+static void pieces(const std::vector<unsigned char>& bytes, int level, int* largest, int* total) {
+    const int N = MORPH_GRID;
+    std::vector<char> seen((size_t)N * N * N, 0);
+    *largest = *total = 0;
+    for (int start = 0; start < N * N * N; start++) {
+        if (seen[start] || bytes[4 * start] <= level) continue;
+        std::vector<int> stack{start};
+        seen[start] = 1;
+        int size = 0;
+        while (!stack.empty()) {
+            int v = stack.back();
+            stack.pop_back();
+            size++;
+            int c[3] = {v % N, v / N % N, v / (N * N)};
+            for (int a = 0; a < 3; a++)
+                for (int d = -1; d <= 1; d += 2) {
+                    int n[3] = {c[0], c[1], c[2]};
+                    n[a] += d;
+                    if (n[a] < 0 || n[a] >= N) continue;
+                    int w = n[0] + N * n[1] + N * N * n[2];
+                    if (!seen[w] && bytes[4 * w] > level) seen[w] = 1, stack.push_back(w);
+                }
+        }
+        *largest = std::max(*largest, size);
+        *total += size;
+    }
+}
+
+TEST(ShowModels, EachHeadIsOnePieceInItsBlurredVolume) {
+    // Parts thinner than the voxels and the blur (an antenna stalk) vanish from the volume and
+    // leave what they held floating beside the head.
+    const int iso = 66;  // the ray march's surface level, 0.26, as a byte
+    for (const char* path : {"data/raskolo.obj", "data/belmorlo.obj"}) {
+        SCOPED_TRACE(path);
+        Mesh* m = loadModel(path);
+        ASSERT_NE(m, nullptr);
+        float scale, offset[3];
+        morphVolumeFit(m->positions, m->numVertices, &scale, offset);
+        std::vector<float> positions(m->positions, m->positions + 3 * m->numVertices);
+        for (float& p : positions) p *= scale;
+        const size_t voxels = (size_t)MORPH_GRID * MORPH_GRID * MORPH_GRID;
+        std::vector<uint32_t> bits(MORPH_BIT_WORDS);
+        std::vector<float> a(voxels), b(voxels);
+        std::vector<unsigned char> bytes(voxels * 4, 0);
+        voxelizeMesh(bits.data(), MORPH_GRID, MORPH_GRID, MORPH_GRID, 1.0f, positions.data(), m->triangles,
+                     m->numTriangles, offset[0], offset[1], offset[2]);
+        morphDensityBytes(bits.data(), a.data(), b.data(), bytes.data(), 0);
+        int largest = 0, total = 0;
+        pieces(bytes, iso, &largest, &total);
+        EXPECT_GT(largest, 100000);
+        EXPECT_EQ(total, largest) << total - largest << " voxels apart from the head";
+    }
 }

@@ -49,6 +49,8 @@ def run(check, check_file, load, seam_ratio):
         check(g.max() > 0.9 and 0.03 < ink < 0.4, fn + ": legible ink (%.1f%% of the card)" % (ink * 100))
         edge = np.concatenate([g[:3].ravel(), g[-3:].ravel(), g[:, :3].ravel(), g[:, -3:].ravel()])
         check(edge.max() < 0.1, fn + ": nothing touches the card's edge")
+        corners = [g[:20, :20], g[:20, -20:], g[-20:, :20], g[-20:, -20:]]
+        check(max(c.max() for c in corners) < 0.1, fn + ": empty corners (the halo would light any mark)")
     check(len(set(GREETINGS)) == 7, "seven distinct greeting names")
 
     # ---- bricks: tiling colour, normal and height maps that agree

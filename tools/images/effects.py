@@ -377,7 +377,8 @@ def make_sphere_map():
 
 def make_greetings():
     """128 x 128 white-on-black cards, one per greeted group: the name fitted
-    across the card between two hairlines, small corner ticks."""
+    across the card between two hairlines. Nothing else: the corridor's halo
+    lights up every mark on a card."""
     ss = 4
     n = 128 * ss
     for g, name in enumerate(GREETINGS):
@@ -388,15 +389,6 @@ def make_greetings():
         dr = ImageDraw.Draw(img)
         for yl in (y0 - 14 * ss, y0 + h + 13 * ss):
             dr.rectangle([n / 2 - 26 * ss, yl, n / 2 + 26 * ss - 1, yl + 2 * ss - 1], fill=170)
-        t, L = 2 * ss, 10 * ss
-        for cx, cy, sx, sy in ((6, 6, 1, 1), (121, 6, -1, 1), (6, 121, 1, -1), (121, 121, -1, -1)):
-            px, py = cx * ss, cy * ss
-            xa, xb = sorted([px, px + sx * L])
-            ya, yb = sorted([py, py + sy * t])
-            dr.rectangle([xa, ya, xb, yb], fill=120)
-            xa, xb = sorted([px, px + sx * t])
-            ya, yb = sorted([py, py + sy * L])
-            dr.rectangle([xa, ya, xb, yb], fill=120)
         a = ik.box_reduce(np.asarray(img, dtype=np.float64) / 255.0, ss)
         ik.save_jpeg("greets_%s.jpg" % name, a, quality=95, subsampling=0)
 

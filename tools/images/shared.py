@@ -122,7 +122,9 @@ def make_title():
 def make_real2():
     W, H = LAYOUT_W, LAYOUT_H
     big, _ = ik.fit_text("REAL TIME", "sans_light", 1500, 300, tracking=0.12)
-    small, _ = ik.fit_text("NOTHING YOU SEE IS PRERENDERED", "sans", 900, 40, tracking=0.42)
+    # The card is added over the cube grid: the line under the title has to be bold and
+    # white enough to read over lit pillars.
+    small, _ = ik.fit_text("NOTHING YOU SEE IS PRERENDERED", "sans_bold", 1250, 66, tracking=0.22)
     canvas_big = np.zeros((H, W))
     canvas_small = np.zeros((H, W))
     bx, by, bw, bh = ik.paste_max(canvas_big, big, W / 2, H / 2 - 20)
@@ -136,7 +138,7 @@ def make_real2():
 
     yy = np.linspace(0, 1, H)[:, None].repeat(W, 1)
     white = ik.mix(ik.rgb("fff6ea"), ik.rgb("ffd9b0"), ik.smoothstep(0.3, 0.7, yy))
-    img = white * canvas_big[..., None] + ik.rgb("d8d2cc") * canvas_small[..., None] \
+    img = white * canvas_big[..., None] + ik.rgb("ffffff") * canvas_small[..., None] \
         + ik.rgb("ff7a2f") * line[..., None]
     glow = ik.blur(canvas_big, 24.0)
     img = img + ik.rgb("ff7a2f") * (0.18 * glow)[..., None]

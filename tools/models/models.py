@@ -122,8 +122,9 @@ def belmorlo(p):
     ear = sdf.cylinder_y(ear_axis, (0, 0, 0), 0.24, 0.08, 0.04)
     ear_rim = sdf.torus_y(ear_axis, (0, -0.08, 0), 0.16, 0.035)
     head = smin(head, subtract(ear, ear_rim, 0.02), 0.06)
-    antenna = np.minimum(capsule(p, (0.84, 0.1, 0.0), (0.9, 0.8, -0.08), 0.035, 0.025),
-                         sphere(p, (0.9, 0.82, -0.08), 0.065))
+    # Thick enough to survive the head volume's voxels and blur (a 0.02-unit voxel).
+    antenna = np.minimum(capsule(p, (0.84, 0.1, 0.0), (0.9, 0.8, -0.08), 0.07, 0.06),
+                         sphere(p, (0.9, 0.82, -0.08), 0.1))
     head = smin(head, antenna, 0.05)
     fin = round_box(p, (0, 0.95, -0.08), (0.05, 0.1, 0.5), 0.04)
     head = smin(head, fin, 0.08)
