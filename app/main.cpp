@@ -98,6 +98,10 @@ int vornMain(int argc, const char* const* argv) {
         return display.status;
     }
     vornSettingsSource = vornDialogWanted(&options, platformIsHeadless()) ? settingsFromDialog : settingsFromOptions;
+    // A windowed --mode that is no display mode sizes the window, also when the dialog runs
+    // (its mode list only offers the display's modes); ticking Fullscreen there uses the list.
+    vornWindowWidth = display.windowWidth;
+    vornWindowHeight = display.windowHeight;
     appStartRow = (int)options.startRow;
     return vornRun();
 }
