@@ -31,6 +31,8 @@ void appLeaveIfQuit() {
 }
 
 void appStart() {
+    // The music decodes on the idle core while the show loads and pauses.
+    musicPrefetch();
     vornInit();
     timelineLoad();
     vornResetState(&vornBlack);

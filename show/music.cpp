@@ -16,6 +16,8 @@ static const char* const musicFile = "data/pormek_-_tiva_lune.mp3";
 
 void musicOpen() { musicOpenFile(musicFile); }
 
+void musicPrefetch() { audioPrefetchFile(musicFile); }
+
 void musicOpenFile(const char* path) {
     // The audio device needs no window.
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) vornFatal("failed to init bass");

@@ -11,6 +11,8 @@ extern uint32_t musicStream;
 // show is a warning.
 void musicOpen();
 void musicOpenFile(const char* path);
+// Starts decoding the show's music in the background, for musicOpen to pick up.
+void musicPrefetch();
 void musicPlay();
 double musicRow(uint32_t stream);
 void musicPause(uint32_t stream, int pause);

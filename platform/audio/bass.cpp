@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/mp3_decode.h"
@@ -218,12 +221,67 @@ BOOL BASS_Start() {
 
 BOOL BASS_Update(DWORD) { return initialised ? TRUE : FALSE; }
 
+// A file decoded ahead by audioPrefetchFile. Never freed: its thread is detached and may still
+// run when the process ends early.
+struct Prefetch {
+    std::mutex lock;
+    std::condition_variable finishedSignal;
+    std::string path;
+    bool pending = false;
+    bool finished = false;
+    int decoded = 0;
+    int16_t* pcm = nullptr;
+    uint64_t frames = 0;
+    uint32_t rate = 0;
+};
+static Prefetch* prefetch = new Prefetch;
+
+void audioPrefetchFile(const char* path) {
+    if (!path) return;
+    std::lock_guard<std::mutex> guard(prefetch->lock);
+    if (prefetch->pending) return;
+    prefetch->path = path;
+    prefetch->pending = true;
+    prefetch->finished = false;
+    std::string file = path;
+    std::thread([file] {
+        int16_t* pcm = nullptr;
+        uint64_t frames = 0;
+        uint32_t rate = 0;
+        int decoded = audioDecodeMp3(file.c_str(), &pcm, &frames, &rate);
+        std::lock_guard<std::mutex> done(prefetch->lock);
+        prefetch->decoded = decoded;
+        prefetch->pcm = pcm;
+        prefetch->frames = frames;
+        prefetch->rate = rate;
+        prefetch->finished = true;
+        prefetch->finishedSignal.notify_all();
+    }).detach();
+}
+
+// Decodes path, or takes its prefetched decode (waiting for it to finish).
+static int decodeFile(const char* path, int16_t** pcm, uint64_t* frames, uint32_t* rate) {
+    {
+        std::unique_lock<std::mutex> guard(prefetch->lock);
+        if (prefetch->pending && prefetch->path == path) {
+            prefetch->finishedSignal.wait(guard, [] { return prefetch->finished; });
+            prefetch->pending = false;
+            *pcm = prefetch->pcm;
+            *frames = prefetch->frames;
+            *rate = prefetch->rate;
+            prefetch->pcm = nullptr;
+            return prefetch->decoded;
+        }
+    }
+    return audioDecodeMp3(path, pcm, frames, rate);
+}
+
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
     if (!initialised || mem || offset || length || !file) return 0;
     int16_t* pcm = nullptr;
     uint64_t frames = 0;
     uint32_t rate = 0;
-    if (!audioDecodeMp3((const char*)file, &pcm, &frames, &rate)) return 0;
+    if (!decodeFile((const char*)file, &pcm, &frames, &rate)) return 0;
     std::lock_guard<std::mutex> lock(audioLock);
     for (int i = 0; i < MAX_STREAMS; i++) {
         AudioStream& s = streams[i];

@@ -99,5 +99,10 @@ const int16_t* audioTestConsume(DWORD bytes);
 // a seek or a resume keeps the position continuous from there on.
 void audioSetVirtualTime(double seconds);
 
+// Starts decoding an MP3 file on a thread of its own, so that the BASS_StreamCreateFile that
+// later opens the same path takes the result (waiting for it if need be) instead of decoding.
+// One file at a time; a second call while one is pending is ignored.
+void audioPrefetchFile(const char* path);
+
 // The decoded music of a stream: interleaved 16-bit stereo, byte count and rate. 0 when unknown.
 int audioStreamPCM(HSTREAM stream, const int16_t** samples, QWORD* bytes, DWORD* rate);

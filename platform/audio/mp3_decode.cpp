@@ -8,8 +8,7 @@
 #include <cstring>
 
 static int decoderReady() {
-    static int ready = -1;
-    if (ready < 0) ready = mpg123_init() == MPG123_OK;
+    static const int ready = mpg123_init() == MPG123_OK;  // once, also when threads race to it
     return ready;
 }
 

@@ -281,3 +281,30 @@ TEST(AudioSilentFallback, DefaultDeviceWithoutOutputPlaysInRealTime) {
     platformSleep(50);
     EXPECT_EQ(audio.frames(), held);
 }
+
+// A prefetched file opens as the same stream as one decoded on the spot; a prefetch of another
+// path does not stand in for it, and a prefetched file that cannot be decoded gives no stream.
+TEST(AudioPrefetch, OpensTheSameStreamAsDecodingOnTheSpot) {
+    audioSelectDevice(AUDIO_DEVICE_TEST);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    HSTREAM plain = BASS_StreamCreateFile(FALSE, fixture, 0, 0, BASS_STREAM_PRESCAN);
+    ASSERT_NE(plain, 0u);
+    audioPrefetchFile(fixture);
+    HSTREAM fetched = BASS_StreamCreateFile(FALSE, fixture, 0, 0, BASS_STREAM_PRESCAN);
+    ASSERT_NE(fetched, 0u);
+    const int16_t *a = nullptr, *b = nullptr;
+    QWORD bytesA = 0, bytesB = 0;
+    DWORD rateA = 0, rateB = 0;
+    ASSERT_TRUE(audioStreamPCM(plain, &a, &bytesA, &rateA));
+    ASSERT_TRUE(audioStreamPCM(fetched, &b, &bytesB, &rateB));
+    ASSERT_EQ(bytesA, bytesB);
+    EXPECT_EQ(rateA, rateB);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(memcmp(a, b, bytesA), 0);
+
+    audioPrefetchFile("tests/fixtures/no_such_file.mp3");
+    HSTREAM other = BASS_StreamCreateFile(FALSE, fixture, 0, 0, BASS_STREAM_PRESCAN);
+    EXPECT_NE(other, 0u);
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, "tests/fixtures/no_such_file.mp3", 0, 0, BASS_STREAM_PRESCAN), 0u);
+    BASS_Free();
+}
