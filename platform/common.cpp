@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 static int virtualClock = 0;
 static double virtualSeconds = 0;
@@ -64,4 +65,15 @@ int platformMessageBoxHooked(const char* text, const char* title, PlatformIcon i
     }
     fprintf(stderr, "%s %s: %s\n", title, icon == PLATFORM_ICON_ERROR ? "error" : "warning", text);
     return 0;
+}
+
+void platformLastLine(const char* text, size_t length, char* out, size_t outSize) {
+    if (outSize == 0) return;
+    out[0] = 0;
+    size_t end = length;
+    while (end > 0 && strchr(" \t\r\n", text[end - 1])) end--;
+    if (end == 0) return;
+    size_t start = end;
+    while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') start--;
+    snprintf(out, outSize, "%.*s", (int)(end - start), text + start);
 }

@@ -18,3 +18,6 @@ int platformOffscreenDisplayMode(int index, PlatformDisplayMode* mode);
 // Hands a message box to the hook when one is set (returns 1); otherwise prints it to
 // standard error and returns 0, leaving the backend to show it where it can.
 int platformMessageBoxHooked(const char* text, const char* title, PlatformIcon icon);
+
+// The last non-empty line of text (length bytes) into out; empty when there is none.
+void platformLastLine(const char* text, size_t length, char* out, size_t outSize);

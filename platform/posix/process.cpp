@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common.h"
 #include "platform/platform.h"
 
 struct PlatformProcess {
@@ -102,11 +103,7 @@ static void lastLine(int fd, char* out, size_t outSize) {
     lseek(fd, 0, SEEK_SET);
     while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
         if (n > 0) text.append(buffer, (size_t)n);
-    size_t end = text.find_last_not_of(" \t\r\n");
-    if (end == std::string::npos) return;
-    size_t start = text.find_last_of("\r\n", end);
-    start = start == std::string::npos ? 0 : start + 1;
-    snprintf(out, outSize, "%s", text.substr(start, end + 1 - start).c_str());
+    platformLastLine(text.data(), text.size(), out, outSize);
 }
 
 int platformProcessClose(PlatformProcess* process, char* lastError, size_t lastErrorSize) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common.h"
 #include "platform/platform.h"
 
 struct PlatformProcess {
@@ -117,11 +118,7 @@ static void lastLine(HANDLE file, char* out, size_t outSize) {
     DWORD n = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
-    size_t end = text.find_last_not_of(" \t\r\n");
-    if (end == std::string::npos) return;
-    size_t start = text.find_last_of("\r\n", end);
-    start = start == std::string::npos ? 0 : start + 1;
-    snprintf(out, outSize, "%s", text.substr(start, end + 1 - start).c_str());
+    platformLastLine(text.data(), text.size(), out, outSize);
 }
 
 int platformProcessClose(PlatformProcess* process, char* lastError, size_t lastErrorSize) {

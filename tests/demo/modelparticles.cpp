@@ -169,14 +169,6 @@ static const char* writeModel() {
     return path;
 }
 
-static std::vector<float> readTexels(RenderTarget* target) {
-    std::vector<float> texels((size_t)target->width * target->height * 4);
-    vornPushTarget(target);
-    glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_FLOAT, texels.data());
-    vornPopTarget();
-    return texels;
-}
-
 class ModelParticlesFrame : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -233,8 +225,8 @@ TEST_F(ModelParticlesFrame, FullReturnKeepsTheModelShape) {
     testSetTrack(trackPdeformRet, 1);
     frame(14.0f);
     frame(14.2f);
-    std::vector<float> home = readTexels(modelParticlesState.homeTarget);
-    std::vector<float> now = readTexels(modelParticlesState.currentTarget);
+    std::vector<float> home = testReadTexels(modelParticlesState.homeTarget);
+    std::vector<float> now = testReadTexels(modelParticlesState.currentTarget);
     int n = modelParticlesState.homeTarget->width;
     for (int i = 0; i < modelParticlesCloud.count; i += 97)
         for (int k = 0; k < 3; k++) ASSERT_NEAR(now[4 * i + k], home[4 * i + k], 1e-4) << i << " of " << n * n;

@@ -114,14 +114,6 @@ TEST(NoiseCloud, PointsFillABallDenserTowardsTheCentre) {
 
 static const int W = 160, H = 90;
 
-static std::vector<float> readTexels(RenderTarget* target) {
-    std::vector<float> texels((size_t)target->width * target->height * 4);
-    vornPushTarget(target);
-    glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_FLOAT, texels.data());
-    vornPopTarget();
-    return texels;
-}
-
 class NoiseParticlesFrame : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -141,7 +133,7 @@ TEST_F(NoiseParticlesFrame, AMillionPointsDrawnAndMoved) {
     ASSERT_EQ(noiseParticlesCloud.count, NOISE_POINTS);
     ASSERT_EQ(noiseParticlesState.homeTarget->width, 1024);
     // Start positions: every texel holds a point of the ball.
-    std::vector<float> home = readTexels(noiseParticlesState.homeTarget);
+    std::vector<float> home = testReadTexels(noiseParticlesState.homeTarget);
     for (int i = 0; i < NOISE_POINTS; i += 4099) {
         double r = std::sqrt(home[4 * i] * home[4 * i] + home[4 * i + 1] * home[4 * i + 1] +
                              home[4 * i + 2] * home[4 * i + 2]);
@@ -167,7 +159,7 @@ TEST_F(NoiseParticlesFrame, AMillionPointsDrawnAndMoved) {
     EXPECT_NE(centre, corner) << "the ball in the middle differs from the sky";
 
     // With the pull home at 1 the points stay at their start positions.
-    std::vector<float> now = readTexels(noiseParticlesState.currentTarget);
+    std::vector<float> now = testReadTexels(noiseParticlesState.currentTarget);
     for (int i = 0; i < NOISE_POINTS; i += 4099)
         for (int k = 0; k < 3; k++) ASSERT_NEAR(now[4 * i + k], home[4 * i + k], 1e-3) << i;
 
@@ -176,7 +168,7 @@ TEST_F(NoiseParticlesFrame, AMillionPointsDrawnAndMoved) {
     testSetTrack(trackPdeformRet, 0);
     frame(48.5f);
     std::vector<unsigned char> moved = frame(49.0f);
-    now = readTexels(noiseParticlesState.currentTarget);
+    now = testReadTexels(noiseParticlesState.currentTarget);
     double travelled = 0;
     for (int i = 0; i < NOISE_POINTS; i += 4099)
         for (int k = 0; k < 3; k++) travelled += std::fabs(now[4 * i + k] - home[4 * i + k]);

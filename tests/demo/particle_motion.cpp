@@ -52,16 +52,8 @@ TEST(ParticleReturn, ALongStepOfASteadyPushLandsWhereSixtiethsWould) {
     EXPECT_FLOAT_EQ(particlePushScale(1.0f, 2.0f), 1.0f);
 }
 
-static std::vector<float> readTexels(RenderTarget* target) {
-    std::vector<float> texels((size_t)target->width * target->height * 4);
-    vornPushTarget(target);
-    glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_FLOAT, texels.data());
-    vornPopTarget();
-    return texels;
-}
-
 static double rmsFromHome(ParticleState* state, int count) {
-    std::vector<float> now = readTexels(state->currentTarget), home = readTexels(state->homeTarget);
+    std::vector<float> now = testReadTexels(state->currentTarget), home = testReadTexels(state->homeTarget);
     double sum = 0;
     for (int i = 0; i < count; i++)
         for (int k = 0; k < 3; k++) {

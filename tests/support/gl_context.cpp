@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "engine/gl.h"
+#include "engine/target.h"
 #include "sync/data.h"
 
 void testInitGL(int width, int height) {
@@ -55,4 +56,12 @@ void testSetTrack(SyncTrack* track, float value) {
     key = TrackKey{0, value, KeyType::Step};
     track->keys = &key;
     track->numKeys = 1;
+}
+
+std::vector<float> testReadTexels(RenderTarget* target) {
+    std::vector<float> texels((size_t)target->width * target->height * 4);
+    vornPushTarget(target);
+    glReadPixels(0, 0, target->width, target->height, GL_RGBA, GL_FLOAT, texels.data());
+    vornPopTarget();
+    return texels;
 }

@@ -15,6 +15,10 @@ struct Pixel {
 };
 Pixel testReadPixel(int x, int y);
 
+struct RenderTarget;
+// Every texel of a float render target, RGBA floats row by row from the bottom.
+std::vector<float> testReadTexels(RenderTarget* target);
+
 // Prints a message box to standard error; a fatal one makes the test program fail at exit.
 void testDefaultMessageBox(const char* text, const char* title, PlatformIcon icon);
 
