@@ -52,10 +52,15 @@ void vornDialogBuild(VornDialog* d, const PlatformDisplayMode* modes, int count,
     d->setup.aspectChoice = 0;
 }
 
-void vornDialogBuildFromDisplay(VornDialog* d, int override) {
+std::vector<PlatformDisplayMode> vornDisplayModes() {
     std::vector<PlatformDisplayMode> modes;
     PlatformDisplayMode m;
-    for (int i = 0; platformGetDisplayMode(i, &m); i++) modes.push_back(m);
+    while (platformGetDisplayMode((int)modes.size(), &m)) modes.push_back(m);
+    return modes;
+}
+
+void vornDialogBuildFromDisplay(VornDialog* d, int override) {
+    std::vector<PlatformDisplayMode> modes = vornDisplayModes();
     vornDialogBuild(d, modes.data(), (int)modes.size(), override);
 }
 

@@ -30,6 +30,8 @@ void vornDialogFail(int errorNumber);
 // initial choices: the first accepted mode, 4:3, "Fullscreen" ticked, "Loop" and "Anti-alias"
 // not. No accepted mode is the fatal "Could not find any suitable display modes".
 void vornDialogBuild(VornDialog* dialog, const PlatformDisplayMode* modes, int count, int override);
+// The platform's display modes, in enumeration order (the index is the mode number).
+std::vector<PlatformDisplayMode> vornDisplayModes();
 // The same from the platform's display modes.
 void vornDialogBuildFromDisplay(VornDialog* dialog, int override);
 

@@ -83,9 +83,7 @@ int vornMain(int argc, const char* const* argv) {
     timelineLoop = options.loop;
     if (capturing) return captureRun(&options);
 
-    std::vector<PlatformDisplayMode> modes;
-    PlatformDisplayMode mode;
-    while (platformGetDisplayMode((int)modes.size(), &mode)) modes.push_back(mode);
+    std::vector<PlatformDisplayMode> modes = vornDisplayModes();
     DisplayCheck display =
         vornCheckDisplay(&options, modes.data(), (int)modes.size(), !platformIsHeadless(), vornOverrideSet());
     if (display.status == 1) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/constants.h"
 #include "base/report.h"
@@ -258,10 +259,8 @@ DisplayCheck vornCheckDisplay(const RunOptions* o, const PlatformDisplayMode* mo
 }
 
 int vornSettingsFromOptions(const RunOptions* o, DisplaySettings* s, char* error, size_t errorSize) {
-    PlatformDisplayMode modes[256];
-    int count = 0;
-    while (count < 256 && platformGetDisplayMode(count, &modes[count])) count++;
-    DisplayCheck check = vornCheckDisplay(o, modes, count, 1, vornOverrideSet());
+    std::vector<PlatformDisplayMode> modes = vornDisplayModes();
+    DisplayCheck check = vornCheckDisplay(o, modes.data(), (int)modes.size(), 1, vornOverrideSet());
     if (check.status) {
         snprintf(error, errorSize, "%s", check.message);
         return 0;
