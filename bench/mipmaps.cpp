@@ -156,12 +156,28 @@ int main(int argc, char** argv) {
     }
     uploadOnly /= runs;
 
+    // The filter alone, without GL: the first 2:1 step, which is three quarters of the work.
+    double halveCpu = 0, halveWall = 0;
+    for (int r = -1; r < runs; r++) {
+        memcpy(work.data(), image.data(), image.size());
+        int hw = w, hh = h;
+        double t0 = now(), c0 = cpuNow();
+        vornHalveImage(&hw, &hh, work.data());
+        if (r >= 0) {
+            halveWall += now() - t0;
+            halveCpu += cpuNow() - c0;
+        }
+    }
+    halveWall /= runs;
+    halveCpu /= runs;
+
     printf("mipmap chain of a %dx%d RGBA image, mean of %d runs:\n", w, h, runs);
     printf("                      %8s %14s\n", "wall ms", "processor ms");
     printf("  vornUploadMipmaps   %8.1f %14.1f\n", ours, oursCpu);
     printf("  gluBuild2DMipmaps   %8.1f %14.1f\n", glu, gluCpu);
     printf("  ratio ours / GLU    %8.2f %14.2f\n", ours / glu, oursCpu / gluCpu);
     printf("  (glTexImage2D of all levels without filtering: %.1f ms)\n", uploadOnly);
+    printf("  (the first 2:1 step alone, without GL: %.1f ms wall, %.1f ms processor)\n", halveWall, halveCpu);
 
     std::string jpeg = largestJpeg("data");
     const char* source = "largest JPEG of data/";

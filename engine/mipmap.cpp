@@ -1,7 +1,8 @@
 // The gamma-correct mipmap builder: a 16-tap windowed-sinc 2:1 step, repeated down to 1x1.
 // All four channels of a pixel are filtered together (one float quadruple per pixel), one
 // output row at a time: the 16 input rows it needs are held in linear light in a ring, summed
-// vertically into one row, which is filtered horizontally and packed to bytes at once. Large
+// vertically in registers into one row split by pixel parity, which is filtered horizontally
+// four output pixels at a time and packed to bytes at once. Large
 // levels split their rows over two threads. Every output value is the same sum, in the same
 // tap order, as filtering each channel on its own, so the bytes do not depend on the split.
 #include <cmath>
@@ -46,8 +47,14 @@ struct HalveStep {
     float toLinear[256][4];  // byte to linear light per channel: colour squared, alpha as is
 };
 
-// A thread's scratch floats: 16 linear rows, the vertical sum with 8 zero pixels each side.
-uint64_t scratchFloats(int w) { return (uint64_t)w * 4 * 16 + ((uint64_t)w + 16) * 4; }
+// A row of linear pixels is kept split by parity: even pixels in one run, odd ones in
+// another, each with zero pixels before and after. Output pixel j then reads pixels at
+// consecutive indices of the two runs, so neighbouring outputs are neighbouring lanes.
+const int runBefore = 4, runAfter = 8;
+uint64_t runPixels(int w) { return (uint64_t)(w + 1) / 2 + runBefore + runAfter; }
+
+// A thread's scratch floats: 16 linear rows and the two parity runs of the vertical sum.
+uint64_t scratchFloats(int w) { return (uint64_t)w * 4 * 16 + runPixels(w) * 4 * 2; }
 
 // Truncation clamped to 0..255; negative values and NaN give 0.
 inline unsigned char toByte(float v) {
@@ -83,14 +90,19 @@ inline void packPixel(const float* v, unsigned char* out) {
 #define VORN_MIPMAP_WIDE
 #endif
 
-// Output rows [first, last) of one step.
+// Sixteen lanes, lowered to whatever vector width the copy is built for.
+typedef float Floats16 __attribute__((vector_size(64)));
+
+// Output rows [first, last) of one step. Every sum starts at zero and adds its taps in
+// order; taps outside the image would add zeros, which leave a sum as it is.
 VORN_MIPMAP_WIDE void halveRows(const HalveStep* s, int first, int last, float* scratch) {
-    const int w = s->w, h = s->h, rowFloats = w * 4;
-    float* ring = scratch;                             // input row r lives in slot r & 15
-    float* sum = scratch + (size_t)rowFloats * 16;     // (w + 16) x 4 floats
-    float* body = sum + 32;                            // column 0 of the vertical sum
-    memset(sum, 0, sizeof(float) * 32);
-    memset(body + rowFloats, 0, sizeof(float) * 32);
+    const int w = s->w, h = s->h, nw = s->nw, rowFloats = w * 4;
+    float* ring = scratch;  // input row r lives in slot r & 15
+    float* evenRun = scratch + (size_t)rowFloats * 16;
+    float* oddRun = evenRun + runPixels(w) * 4;
+    memset(evenRun, 0, sizeof(float) * 4 * 2 * runPixels(w));
+    float* even = evenRun + runBefore * 4;  // even[4p + c]: pixel 2p
+    float* odd = oddRun + runBefore * 4;    // odd[4p + c]: pixel 2p + 1
     int held[16];
     for (int& r : held) r = -1;
     auto linearRow = [&](int r) -> const float* {
@@ -104,42 +116,76 @@ VORN_MIPMAP_WIDE void halveRows(const HalveStep* s, int first, int last, float* 
         return row;
     };
 
+    const float* taps[16];
+    float tapWeights[16];
     for (int k = first; k < last; k++) {
-        // Vertical: row k = sum over taps i of weight(i) x row (2k + 8 - i). Rows outside the
-        // image would add zeros, which leave every sum as it is, so they are skipped.
+        // Vertical: row k = sum over taps i of weight(i) x row (2k + 8 - i), eight pixels at a
+        // time in registers, stored split by parity.
+        int numTaps = 0;
         if (h >= 2) {
-            for (int x = 0; x < rowFloats; x++) body[x] = 0.0f;
             for (int i = 0; i < 16; i++) {
                 int r = 2 * k + 8 - i;
                 if (r < 0 || r >= h) continue;
-                const float* in = linearRow(r);
-                const float wt = s->weights[i];
-                for (int x = 0; x < rowFloats; x++) body[x] += wt * in[x];
+                taps[numTaps] = linearRow(r);
+                tapWeights[numTaps++] = s->weights[i];
             }
-        } else {
-            memcpy(body, linearRow(0), sizeof(float) * rowFloats);
         }
-        unsigned char* out = s->dst + (size_t)k * s->nw * 4;
+        int x = 0;
+        for (; x + 32 <= rowFloats; x += 32) {
+            float acc[32];
+            if (h >= 2) {
+                Floats16 low = {}, high = {};
+                for (int t = 0; t < numTaps; t++) {
+                    Floats16 a, b;
+                    memcpy(&a, taps[t] + x, sizeof a);
+                    memcpy(&b, taps[t] + x + 16, sizeof b);
+                    low += tapWeights[t] * a;
+                    high += tapWeights[t] * b;
+                }
+                memcpy(acc, &low, sizeof low);
+                memcpy(acc + 16, &high, sizeof high);
+            } else {
+                memcpy(acc, linearRow(0) + x, sizeof acc);
+            }
+            int p = x / 8;  // x / 4 is the pixel, always even here
+            for (int q = 0; q < 4; q++) {
+                memcpy(even + 4 * (p + q), acc + 8 * q, 4 * sizeof(float));
+                memcpy(odd + 4 * (p + q), acc + 8 * q + 4, 4 * sizeof(float));
+            }
+        }
+        for (; x < rowFloats; x += 4) {
+            float acc[4];
+            if (h >= 2) {
+                for (int c = 0; c < 4; c++) acc[c] = 0.0f;
+                for (int t = 0; t < numTaps; t++)
+                    for (int c = 0; c < 4; c++) acc[c] += tapWeights[t] * taps[t][x + c];
+            } else {
+                memcpy(acc, linearRow(0) + x, sizeof acc);
+            }
+            int pixel = x / 4;
+            memcpy((pixel & 1 ? odd : even) + 4 * (pixel / 2), acc, sizeof acc);
+        }
+
+        unsigned char* out = s->dst + (size_t)k * nw * 4;
         if (w < 2) {
-            packPixel(body, out);
+            packPixel(even, out);
             continue;
         }
-        // Horizontal: column j = sum over taps i of weight(i) x column (2j + 8 - i), reading
-        // the zero pixels beside the row where the taps reach past it.
-        for (int j = 0; j < s->nw; j++) {
-            const float* in = body + (ptrdiff_t)(2 * j + 8) * 4;
-#ifdef VORN_MIPMAP_SSE2
-            __m128 acc = _mm_setzero_ps();
-            for (int i = 0; i < 16; i++)
-                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(s->weights[i]), _mm_loadu_ps(in - i * 4)));
-            float v[4];
-            _mm_storeu_ps(v, acc);
-#else
-            float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int i = 0; i < 16; i++)
-                for (int c = 0; c < 4; c++) v[c] += s->weights[i] * in[c - i * 4];
-#endif
-            packPixel(v, out + (size_t)j * 4);
+        // Horizontal: column j = sum over taps i of weight(i) x pixel (2j + 8 - i), which is
+        // even pixel j + 4 - i/2 for even i and odd pixel j + 3 - i/2 for odd i; four output
+        // pixels at a time, reading at most three pixels into the zeros after the runs.
+        for (int j = 0; j < nw; j += 4) {
+            Floats16 sum = {};
+            for (int i = 0; i < 16; i++) {
+                const float* in = i & 1 ? odd + 4 * (j + 3 - i / 2) : even + 4 * (j + 4 - i / 2);
+                Floats16 v;
+                memcpy(&v, in, sizeof v);
+                sum += s->weights[i] * v;
+            }
+            float acc[16];
+            memcpy(acc, &sum, sizeof acc);
+            int count = nw - j < 4 ? nw - j : 4;
+            for (int q = 0; q < count; q++) packPixel(acc + 4 * q, out + (size_t)(j + q) * 4);
         }
     }
 }

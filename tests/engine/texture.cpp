@@ -337,10 +337,11 @@ static void referenceHalve(int* width, int* height, std::vector<unsigned char>& 
     *height = nh;
 }
 
-// The same bytes as the definition for every shape: thin images, small ones, and levels
+// The same bytes as the definition for every shape: thin images, small and odd ones, and levels
 // large enough to be split over two threads.
 TEST(Mipmap, HalvingGivesTheBytesOfTheDefinition) {
-    const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {256, 1}, {1, 64}, {4, 4}, {32, 8}, {128, 128}, {1024, 256}};
+    const int sizes[][2] = {{1, 1},  {2, 1},   {1, 2},  {256, 1},   {1, 64},   {4, 4},
+                            {13, 9}, {300, 3}, {32, 8}, {128, 128}, {1024, 256}};
     uint32_t seed = 5;
     for (const auto& size : sizes) {
         int w = size[0], h = size[1];
