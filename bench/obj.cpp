@@ -100,6 +100,31 @@ static void timeBuild(const Mesh* mesh, double* wall, double* cpu) {
     *cpu = cpuNow() - c0;
 }
 
+// The driver's part of the build: one display list compiled from the mesh's finished arrays
+// with the client arrays the mesh builder enables (positions, normals, the texture
+// coordinates on units 3 to 0), and nothing of ours around it.
+static double timeDisplayList(const Mesh* mesh) {
+    GLuint list = glGenLists(1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, mesh->positions);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, 0, mesh->normals);
+    static const GLenum units[] = {GL_TEXTURE3_ARB, GL_TEXTURE2_ARB, GL_TEXTURE1_ARB, GL_TEXTURE0_ARB};
+    for (GLenum unit : units) {
+        glClientActiveTextureARB(unit);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(3, GL_FLOAT, 0, mesh->texCoords);
+    }
+    double c0 = cpuNow();
+    glNewList(list, GL_COMPILE);
+    glDrawElements(GL_TRIANGLES, 3 * mesh->numTriangles, GL_UNSIGNED_INT, mesh->indices);
+    glEndList();
+    double c = cpuNow() - c0;
+    vornResetClientArrays();
+    glDeleteLists(list, 1);
+    return c;
+}
+
 // One loader, three runs: each run times the whole load and then the build of the same data
 // again, so "parse and weld" (whole minus build) comes from one run; the run with the best
 // whole load is reported. Also the heap the first result keeps and the first run's peak memory.
@@ -132,10 +157,11 @@ static int runVorn(const char* path) {
             buildBestCpu = buildCpu;
         }
     }
+    double listCpu = timeDisplayList(mesh);  // once: a load's compile meets fresh driver memory too
     size_t nv = (size_t)mesh->numVertices, nt = (size_t)mesh->numTriangles, ns = (size_t)mesh->numSeamPairs;
     size_t arrays = nv * 12 * 3 + nt * 12 * 2 + ns * 8 + nt * sizeof(MeshTriangle);
-    printf("RESULT %.6f %.6f %.6f %.6f %zu %zu %ld %zu %zu %zu\n", best, buildBest, bestCpu, buildBestCpu, kept, arrays, peak,
-           nv, nt, ns);
+    printf("RESULT %.6f %.6f %.6f %.6f %zu %zu %ld %zu %zu %zu %.6f\n", best, buildBest, bestCpu, buildBestCpu, kept, arrays,
+           peak, nv, nt, ns, listCpu);
     return 0;
 }
 
@@ -170,14 +196,14 @@ static int runTiny(const char* path) {
         delete attrib;
         delete shapes;
     }
-    printf("RESULT %.6f 0 %.6f 0 %zu 0 %ld %zu %zu 0\n", best, bestCpu, kept, peak, positions, corners / 3);
+    printf("RESULT %.6f 0 %.6f 0 %zu 0 %ld %zu %zu 0 0\n", best, bestCpu, kept, peak, positions, corners / 3);
     return 0;
 }
 #endif
 
 struct Result {
     bool ok = false;
-    double time = 0, build = 0, cpu = 0, buildCpu = 0;
+    double time = 0, build = 0, cpu = 0, buildCpu = 0, listCpu = 0;
     size_t kept = 0, arrays = 0, a = 0, b = 0, c = 0;
     long peak = 0;
 };
@@ -190,8 +216,8 @@ static Result runChild(const char* self, const char* which, const char* path) {
     char line[512];
     while (fgets(line, sizeof line, p)) {
         if (strncmp(line, "RESULT ", 7) == 0)
-            r.ok = sscanf(line + 7, "%lf %lf %lf %lf %zu %zu %ld %zu %zu %zu", &r.time, &r.build, &r.cpu, &r.buildCpu,
-                          &r.kept, &r.arrays, &r.peak, &r.a, &r.b, &r.c) == 10;
+            r.ok = sscanf(line + 7, "%lf %lf %lf %lf %zu %zu %ld %zu %zu %zu %lf", &r.time, &r.build, &r.cpu, &r.buildCpu,
+                          &r.kept, &r.arrays, &r.peak, &r.a, &r.b, &r.c, &r.listCpu) == 11;
     }
     pclose(p);
     return r;
@@ -233,6 +259,8 @@ int main(int argc, char** argv) {
     printf("vornLoadOBJ:    wall %.3f s, processor %.3f s (best of 3)\n", vorn.time, vorn.cpu);
     printf("                of which vornBuildMesh (normals, triangle records, display list): wall %.3f s, "
            "processor %.3f s\n", vorn.build, vorn.buildCpu);
+    printf("                   of which the driver compiling the display list alone: processor %.3f s\n",
+           vorn.listCpu);
     printf("                parse and weld: wall %.3f s, processor %.3f s\n", vorn.time - vorn.build,
            vorn.cpu - vorn.buildCpu);
     printf("                %zu vertices, %zu triangles, %zu seam pairs\n", vorn.a, vorn.b, vorn.c);
@@ -253,6 +281,8 @@ int main(int argc, char** argv) {
            tiny.time / (vorn.time - vorn.build));
     printf("ratio tinyobjloader / vornLoadOBJ, processor: %.2f whole load, %.2f parse and weld\n",
            tiny.cpu / vorn.cpu, tiny.cpu / (vorn.cpu - vorn.buildCpu));
+    printf("ratio tinyobjloader / (vornLoadOBJ without the driver's display list), processor: %.2f\n",
+           tiny.cpu / (vorn.cpu - vorn.listCpu));
 #else
     printf("tinyobjloader not found at build time: no comparison\n");
 #endif
