@@ -15,6 +15,7 @@
 #include "demo/effects.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
+#include "engine/post.h"
 #include "engine/state.h"
 #include "engine/target.h"
 #include "platform/audio/bass.h"
@@ -102,6 +103,30 @@ Cost compositionCost(double startPattern, int frames) {
     return c;
 }
 
+// What one full-window pass costs at this size, the unit the composition is made of: a
+// textured quad added by the fixed-function path, and a pass of the grading program.
+Cost passCost(bool program, int frames) {
+    Cost c = {0, 0, 0, 0};
+    const float white[4] = {1, 1, 1, 1};
+    for (int i = -1; i < frames; i++) {
+        double cpu0 = cpuMs(), wall0 = wallMs();
+        vornPushTarget(shared.glowTargets[1]);
+        if (program)
+            postPassGrade(shared.glowTargets[0], 0, 0, 0.1f, 0, 0.1f);
+        else
+            vornDrawTarget(shared.glowTargets[0], white, VORN_NODEPTH | VORN_ADD);
+        vornPopTarget();
+        glFinish();
+        if (i >= 0) {
+            c.cpu += cpuMs() - cpu0;
+            c.wall += wallMs() - wall0;
+        }
+    }
+    c.cpu /= frames;
+    c.wall /= frames;
+    return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +167,10 @@ int main(int argc, char** argv) {
     // Pattern 2: the title overlay is on.
     c = compositionCost(2, frames);
     printf("comp.+text   %12.1f %12.1f\n", c.cpu, c.wall);
+    c = passCost(false, frames);
+    printf("one quad     %12.1f %12.1f   (a full-window textured quad added, fixed function)\n", c.cpu, c.wall);
+    c = passCost(true, frames);
+    printf("one program  %12.1f %12.1f   (a full-window pass of the grading program)\n", c.cpu, c.wall);
 
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
