@@ -91,7 +91,7 @@ inline void packPixel(const float* v, unsigned char* out) {
 #endif
 
 // Sixteen lanes, lowered to whatever vector width the copy is built for.
-typedef float Floats16 __attribute__((vector_size(64)));
+typedef float Floats16 [[gnu::vector_size(64)]];
 
 // Output rows [first, last) of one step. Every sum starts at zero and adds its taps in
 // order; taps outside the image would add zeros, which leave a sum as it is.
