@@ -47,13 +47,16 @@ void main()
     vec2 uv = gl_TexCoord[0].xy;
     vec4 centre = texture2D(tex, uv);
     vec3 c = centre.rgb;
-    // Both controls are often 0 for a whole scene; then their work is skipped.
+    // Both controls are often 0 for a whole scene; then the program built with PLAIN_GRADE,
+    // which leaves their code out, is used.
+#ifndef PLAIN_GRADE
     if (chroma != 0.0) {
         vec2 shift = (uv - 0.5) * 2.0 * chroma * vec2(xresm, yresm);
         c = vec3(texture2D(tex, uv + shift).r, centre.g, texture2D(tex, uv - shift).b);
     }
 
     if (hue != 0.0) c = rotateHue(c, hue);
+#endif
     float grey = dot(c, vec3(0.299, 0.587, 0.114));
     c = mix(vec3(grey), c, 1.0 + saturation);
     c = (c - 0.5) * (1.0 + contrast) + 0.5;

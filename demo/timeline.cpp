@@ -138,8 +138,7 @@ void timelineFrame() {
     vornResetState(&vornBlack);
     glColor4f(1, 1, 1, 1);
     float e = syncTrackValue(trackEffectBr, row), g = syncTrackValue(trackGlowBr, row);
-    const RenderTarget* nearest = shared.glowTargets[3];
-    composePass(shared.glowTargets[0], &nearest, 1, e, g);
+    composePass(shared.glowTargets[0], shared.glowTargets[3], e, g);
     const float glowColor[4] = {g, g, g, 1.0f};
     if (g > 0.0f)
         for (int i = 4; i <= 6; i++) vornDrawTarget(shared.glowTargets[i], glowColor, VORN_NODEPTH | VORN_ADD);

@@ -21,27 +21,32 @@ static void endPass() {
     glPopMatrix();
 }
 
+GLhandleARB postGradeProgram(float chroma, float hue) {
+    return chroma == 0.0f && hue == 0.0f && shaderPostPlain ? shaderPostPlain : shaderPost;
+}
+
 // The grading pass, optionally finishing the frame in the same quad: the strobe added and the
 // vignette multiplied (with no vignette, grading only).
 static void gradePass(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                       float contrast, float strobe, const Texture* vignette) {
+    GLhandleARB program = postGradeProgram(chroma, hue);
     beginPass();
     vornBegin2D(VORN_NODEPTH);
-    glUseProgramObjectARB(shaderPost);
-    vornUniform1f(shaderPost, "xresm", 1.0f / (float)source->width);
-    vornUniform1f(shaderPost, "yresm", 1.0f / (float)source->height);
-    vornUniform1f(shaderPost, "chroma", chroma);
-    vornUniform1f(shaderPost, "hue", hue);
-    vornUniform1f(shaderPost, "saturation", saturation);
-    vornUniform1f(shaderPost, "light", light);
-    vornUniform1f(shaderPost, "contrast", contrast);
-    vornShaderTexture(shaderPost, "tex", source->colorTexture, 0, GL_TEXTURE_2D, VORN_NOMIPMAP);
-    vornUniform1f(shaderPost, "vignetting", vignette ? 1.0f : 0.0f);
-    vornUniform1f(shaderPost, "strobe", strobe);
+    glUseProgramObjectARB(program);
+    vornUniform1f(program, "xresm", 1.0f / (float)source->width);
+    vornUniform1f(program, "yresm", 1.0f / (float)source->height);
+    vornUniform1f(program, "chroma", chroma);
+    vornUniform1f(program, "hue", hue);
+    vornUniform1f(program, "saturation", saturation);
+    vornUniform1f(program, "light", light);
+    vornUniform1f(program, "contrast", contrast);
+    vornShaderTexture(program, "tex", source->colorTexture, 0, GL_TEXTURE_2D, VORN_NOMIPMAP);
+    vornUniform1f(program, "vignetting", vignette ? 1.0f : 0.0f);
+    vornUniform1f(program, "strobe", strobe);
     if (vignette) {
-        vornShaderTexture(shaderPost, "vignettetex", vignette->id, 1, GL_TEXTURE_2D, vignette->flags | VORN_CLAMP);
-        vornUniform1f(shaderPost, "vignettesx", vignette->scaleX);
-        vornUniform1f(shaderPost, "vignettesy", vignette->scaleY);
+        vornShaderTexture(program, "vignettetex", vignette->id, 1, GL_TEXTURE_2D, vignette->flags | VORN_CLAMP);
+        vornUniform1f(program, "vignettesx", vignette->scaleX);
+        vornUniform1f(program, "vignettesy", vignette->scaleY);
         glActiveTextureARB(GL_TEXTURE0_ARB);
     }
     // The quad overshoots by 10 %: the graded image is enlarged about its centre.
@@ -138,9 +143,7 @@ void ssaoCombinePass(const RenderTarget* color, const RenderTarget* occlusion, f
     endPass();
 }
 
-void composePass(const RenderTarget* image, const RenderTarget* const* glow, int levels, float effect,
-                 float glowScale) {
-    levels = levels < 0 ? 0 : levels > 4 ? 4 : levels;
+void composePass(const RenderTarget* image, const RenderTarget* glow, float effect, float glowScale) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -149,17 +152,12 @@ void composePass(const RenderTarget* image, const RenderTarget* const* glow, int
     vornBegin2D(VORN_NODEPTH);
     glUseProgramObjectARB(shaderCompose);
     vornUniform1f(shaderCompose, "effect", effect);
-    vornUniform1f(shaderCompose, "glow", glowScale);
-    vornUniform1f(shaderCompose, "levels", (float)levels);
+    vornUniform1f(shaderCompose, "glow", glow ? glowScale : 0.0f);
     const uint32_t linearClamped = VORN_CLAMP | VORN_NOMIPMAP;
     vornShaderTexture(shaderCompose, "image", image->colorTexture, 0, GL_TEXTURE_2D, linearClamped);
-    static const char* const names[4] = {"glow3", "glow4", "glow5", "glow6"};
-    for (int i = 0; i < levels; i++)
-        vornShaderTexture(shaderCompose, names[i], glow[i]->colorTexture, 1 + i, GL_TEXTURE_2D, linearClamped);
+    if (glow) vornShaderTexture(shaderCompose, "glowtex", glow->colorTexture, 1, GL_TEXTURE_2D, linearClamped);
     glActiveTextureARB(GL_TEXTURE0_ARB);
     vornFullscreenQuad();
     endPass();
-    glActiveTextureARB(GL_TEXTURE4_ARB);
-    glDisable(GL_TEXTURE_2D);
     vornDisableTextures();
 }

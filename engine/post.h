@@ -16,13 +16,15 @@ void postPassGrade(const RenderTarget* source, float chroma, float hue, float sa
 // gives between those steps. Alpha becomes 1.
 void postPassFinish(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                     float contrast, float strobe, const Texture* vignette);
+// The program the grading passes use for these controls: with chroma and hue both 0, one built
+// without their code (the same pixels, less work per pixel).
+GLhandleARB postGradeProgram(float chroma, float hue);
 void downsamplePass(const RenderTarget* source);
 void deformPass(const RenderTarget* source, float strength, float frequency, float time);
 void deform2Pass(const RenderTarget* source, float strength, float frequency, float time);
 void ssaoPass(const RenderTarget* scene, const Texture* noise, float t, float ballsize, float darken);
 void ssaoCombinePass(const RenderTarget* color, const RenderTarget* occlusion, float radiusFactor);
-// The finished frame in one pass into the current target's viewport: image x effect plus each
-// of the first `levels` (at most 4) glow images (stretched with linear filtering) x glowScale,
-// rounded and clamped as drawing and adding them one by one into an 8-bit target would; alpha 1.
-void composePass(const RenderTarget* image, const RenderTarget* const* glow, int levels, float effect,
-                 float glowScale);
+// The finished frame in one pass into the current target's viewport: image x effect plus the
+// glow image (stretched with linear filtering; none when null) x glowScale, each rounded and
+// the sum clamped as drawing and adding them into an 8-bit target would; alpha 1.
+void composePass(const RenderTarget* image, const RenderTarget* glow, float effect, float glowScale);

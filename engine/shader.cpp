@@ -74,10 +74,18 @@ GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source)
     return shader;
 }
 
+// prefix + "\n" + text; a text that opens with its #version line keeps it first, as GLSL
+// requires, and the prefix follows it. The length is the same either way.
+static std::string withPrefix(const char* prefix, const char* text) {
+    const char* rest = strchr(text, '\n');
+    if (!prefix[0] || strncmp(text, "#version", 8) != 0 || !rest) return std::string(prefix) + "\n" + text;
+    return std::string(text, (size_t)(rest + 1 - text)) + prefix + "\n" + (rest + 1);
+}
+
 GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char* fragmentText, const char* prefix) {
     GLhandleARB program = glCreateProgramObjectARB();
-    std::string vertexSource = std::string(prefix) + "\n" + vertexText;
-    std::string fragmentSource = std::string(prefix) + "\n" + fragmentText;
+    std::string vertexSource = withPrefix(prefix, vertexText);
+    std::string fragmentSource = withPrefix(prefix, fragmentText);
     glAttachObjectARB(program, vornCompileShader(GL_VERTEX_SHADER_ARB, name, vertexSource.c_str()));
     glAttachObjectARB(program, vornCompileShader(GL_FRAGMENT_SHADER_ARB, name, fragmentSource.c_str()));
     glLinkProgramARB(program);
@@ -122,9 +130,12 @@ GLhandleARB vornLoadShader(const char* name, const char* vertexPath, const char*
     }
 }
 
+GLhandleARB shaderPostPlain;
+
 void loadShaders() {
     for (const ShaderTableEntry& entry : shaderTable)
         *entry.program = vornLoadShader(entry.name, entry.vertexPath, entry.fragmentPath, "");
+    shaderPostPlain = vornLoadShader("post", "data/basic.vs", "data/post.fs", "#define PLAIN_GRADE");
 }
 
 void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture, int unit, GLenum target,

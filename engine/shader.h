@@ -16,6 +16,9 @@ extern GLhandleARB shaderBlur, shaderDown, shaderVtf, shaderVtfenvi, shaderVtfss
     shaderDeform2, shaderAlphatrick, shaderRaycube, shaderWorm, shaderSsao, shaderSsaocombine, shaderKezmorph,
     shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost, shaderCompose;
 
+// The grading program built without its chroma and hue code, for frames where both are 0.
+extern GLhandleARB shaderPostPlain;
+
 struct ShaderTableEntry {
     const char* name;
     const char* vertexPath;
@@ -28,7 +31,8 @@ extern const ShaderTableEntry shaderTable[VORN_SHADER_COUNT];  // in loading ord
 void vornInitShaders();
 // Compiles one shader object; a compile error is the fatal report "Error compiling shader name [VS|FS]: log".
 GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source);
-// Sources are prefix + "\n" + text; returns 0 (after the fatal report) when linking fails.
+// Sources are prefix + "\n" + text, or, for a text opening with its #version line, that line, the
+// prefix and the rest (so a prefix can #define); returns 0 (after the fatal report) when linking fails.
 GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char* fragmentText, const char* prefix);
 // Reads both files and links them, reading afresh until the program links. Returns 0 only when a
 // file cannot be read and the override let its report return.

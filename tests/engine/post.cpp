@@ -77,11 +77,13 @@ TEST_F(PostTest, RadiiFollowTheSourceSizes) {
     EXPECT_FLOAT_EQ(uniform(shaderPost, "xresm"), 1.0f / 1024.0f);
     EXPECT_FLOAT_EQ(uniform(shaderPost, "yresm"), 1.0f / 768.0f);
     EXPECT_FLOAT_EQ(uniform(shaderPost, "contrast"), 0.5f);
-    // With every grading track missing the five controls are 0.
+    // With every grading track missing the five controls are 0, and the program without the
+    // chroma and hue code grades.
     registerTracks("tests/fixtures/no-such-sync");
     postPass(big);
-    for (const char* name : {"chroma", "hue", "saturation", "light", "contrast"})
-        EXPECT_EQ(uniform(shaderPost, name), 0.0f) << name;
+    ASSERT_EQ(postGradeProgram(0, 0), shaderPostPlain);
+    for (const char* name : {"saturation", "light", "contrast"})
+        EXPECT_EQ(uniform(shaderPostPlain, name), 0.0f) << name;
     vornPopTarget();
 }
 
@@ -223,38 +225,56 @@ TEST_F(PostTest, FinishInOnePassMatchesTheLayeredPasses) {
     vornPopTarget();
 }
 
-// The final image in one pass gives what drawing the graded frame and adding the four glow
-// levels one by one gives, up to rounding, including sums that saturate.
+// The final image in one pass gives what drawing the graded frame and adding the glow level
+// gives, up to rounding, including sums that saturate; without a glow image, the frame alone.
 TEST_F(PostTest, ComposeInOnePassMatchesAddingTheLayers) {
     RenderTarget* image = vornCreateTarget(64, 36, VORN_NOMIPMAP);
     upload(image, randomBytes(64 * 36 * 4, 11));
-    RenderTarget* glow[4];
-    const int sizes[4][2] = {{8, 5}, {4, 3}, {2, 2}, {1, 1}};
-    for (int i = 0; i < 4; i++) {
-        glow[i] = vornCreateTarget(sizes[i][0], sizes[i][1], VORN_NOMIPMAP);
-        upload(glow[i], randomBytes((size_t)sizes[i][0] * sizes[i][1] * 4, 20 + i));
-    }
+    RenderTarget* glow = vornCreateTarget(8, 5, VORN_NOMIPMAP);
+    upload(glow, randomBytes(8 * 5 * 4, 20));
     RenderTarget* layered = vornCreateTarget(64, 36, VORN_NOMIPMAP);
     RenderTarget* single = vornCreateTarget(64, 36, VORN_NOMIPMAP);
     const float cases[][2] = {{1, 0}, {0, 1}, {0.8f, 0.35f}, {1.5f, 0.6f}, {-1, 0.2f}, {0.7f, -1}};
-    for (const auto& c : cases) {
-        float e = c[0], g = c[1];
-        vornPushTarget(layered);
-        vornResetState(&vornBlack);
-        const float effectColor[4] = {e, e, e, 1}, glowColor[4] = {g, g, g, 1};
-        vornDrawTarget(image, effectColor, 0);
-        for (RenderTarget* level : glow) vornDrawTarget(level, glowColor, VORN_NODEPTH | VORN_ADD);
-        std::vector<unsigned char> want = readTarget(layered);
-        vornPopTarget();
-        vornPushTarget(single);
-        vornResetState(&vornBlack);
-        composePass(image, glow, 4, e, g);
-        std::vector<unsigned char> got = readTarget(single);
-        vornPopTarget();
-        // Stretched levels are filtered at a different precision in a program than in the
-        // fixed-function path, so five rounded terms can differ by 2 steps.
-        EXPECT_LE(largestColourDifference(want, got), 2) << "effect " << e << " glow " << g;
-        EXPECT_TRUE(opaque(got));
+    for (bool withGlow : {true, false})
+        for (const auto& c : cases) {
+            float e = c[0], g = c[1];
+            vornPushTarget(layered);
+            vornResetState(&vornBlack);
+            const float effectColor[4] = {e, e, e, 1}, glowColor[4] = {g, g, g, 1};
+            vornDrawTarget(image, effectColor, 0);
+            if (withGlow) vornDrawTarget(glow, glowColor, VORN_NODEPTH | VORN_ADD);
+            std::vector<unsigned char> want = readTarget(layered);
+            vornPopTarget();
+            vornPushTarget(single);
+            vornResetState(&vornBlack);
+            composePass(image, withGlow ? glow : nullptr, e, g);
+            std::vector<unsigned char> got = readTarget(single);
+            vornPopTarget();
+            // A stretched level is filtered at a different precision in a program than in the
+            // fixed-function path, so two rounded terms can differ by a step.
+            EXPECT_LE(largestColourDifference(want, got), 1) << "effect " << e << " glow " << g << " " << withGlow;
+            EXPECT_TRUE(opaque(got));
+        }
+}
+
+// The program without chroma and hue gives the bytes the full program gives when both are as
+// good as 0, with and without the finishing strobe and vignette.
+TEST_F(PostTest, PlainGradingGivesTheFullProgramsBytes) {
+    ASSERT_NE(postGradeProgram(0, 0), postGradeProgram(1e-30f, 1e-30f));
+    RenderTarget* source = vornCreateTarget(64, 36, VORN_NOMIPMAP);
+    upload(source, randomBytes(64 * 36 * 4, 5));
+    RenderTarget* dest = vornCreateTarget(64, 36, VORN_NOMIPMAP);
+    Texture* vignette = vornSolidTexture(4, 4, 200, 180, 160, 255, VORN_NOMIPMAP);
+    for (const Texture* v : {(const Texture*)nullptr, (const Texture*)vignette}) {
+        std::vector<unsigned char> bytes[2];
+        for (int full = 0; full < 2; full++) {
+            float tiny = full ? 1e-30f : 0.0f;
+            vornPushTarget(dest);
+            postPassFinish(source, tiny, tiny, 0.3f, -0.1f, 0.4f, 0.1f, v);
+            bytes[full] = readTarget(dest);
+            vornPopTarget();
+        }
+        EXPECT_EQ(bytes[0], bytes[1]) << (v ? "finished" : "graded");
     }
 }
 
