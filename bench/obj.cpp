@@ -160,8 +160,8 @@ static int runVorn(const char* path) {
     double listCpu = timeDisplayList(mesh);  // once: a load's compile meets fresh driver memory too
     size_t nv = (size_t)mesh->numVertices, nt = (size_t)mesh->numTriangles, ns = (size_t)mesh->numSeamPairs;
     size_t arrays = nv * 12 * 3 + nt * 12 * 2 + ns * 8 + nt * sizeof(MeshTriangle);
-    printf("RESULT %.6f %.6f %.6f %.6f %zu %zu %ld %zu %zu %zu %.6f\n", best, buildBest, bestCpu, buildBestCpu, kept, arrays,
-           peak, nv, nt, ns, listCpu);
+    printf("RESULT %.6f %.6f %.6f %.6f %zu %zu %ld %zu %zu %zu %.6f\n", best, buildBest, bestCpu, buildBestCpu,
+           kept, arrays, peak, nv, nt, ns, listCpu);
     return 0;
 }
 
@@ -216,8 +216,8 @@ static Result runChild(const char* self, const char* which, const char* path) {
     char line[512];
     while (fgets(line, sizeof line, p)) {
         if (strncmp(line, "RESULT ", 7) == 0)
-            r.ok = sscanf(line + 7, "%lf %lf %lf %lf %zu %zu %ld %zu %zu %zu %lf", &r.time, &r.build, &r.cpu, &r.buildCpu,
-                          &r.kept, &r.arrays, &r.peak, &r.a, &r.b, &r.c, &r.listCpu) == 11;
+            r.ok = sscanf(line + 7, "%lf %lf %lf %lf %zu %zu %ld %zu %zu %zu %lf", &r.time, &r.build, &r.cpu,
+                          &r.buildCpu, &r.kept, &r.arrays, &r.peak, &r.a, &r.b, &r.c, &r.listCpu) == 11;
     }
     pclose(p);
     return r;

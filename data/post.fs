@@ -47,14 +47,15 @@ void main()
     vec2 uv = gl_TexCoord[0].xy;
     vec4 centre = texture2D(tex, uv);
     vec3 c = centre.rgb;
-    // Both controls are often 0 for a whole scene; then the program built with PLAIN_GRADE,
-    // which leaves their code out, is used.
-#ifndef PLAIN_GRADE
+    // Both controls are often 0 for a whole scene; then a program built with NO_CHROMA or
+    // NO_HUE, which leaves that code out, is used.
+#ifndef NO_CHROMA
     if (chroma != 0.0) {
         vec2 shift = (uv - 0.5) * 2.0 * chroma * vec2(xresm, yresm);
         c = vec3(texture2D(tex, uv + shift).r, centre.g, texture2D(tex, uv - shift).b);
     }
-
+#endif
+#ifndef NO_HUE
     if (hue != 0.0) c = rotateHue(c, hue);
 #endif
     float grey = dot(c, vec3(0.299, 0.587, 0.114));

@@ -22,7 +22,8 @@ static void endPass() {
 }
 
 GLhandleARB postGradeProgram(float chroma, float hue) {
-    return chroma == 0.0f && hue == 0.0f && shaderPostPlain ? shaderPostPlain : shaderPost;
+    GLhandleARB variant = shaderPostVariants[(chroma != 0.0f ? 1 : 0) | (hue != 0.0f ? 2 : 0)];
+    return variant ? variant : shaderPost;
 }
 
 // The grading pass, optionally finishing the frame in the same quad: the strobe added and the

@@ -16,8 +16,8 @@ void postPassGrade(const RenderTarget* source, float chroma, float hue, float sa
 // gives between those steps. Alpha becomes 1.
 void postPassFinish(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                     float contrast, float strobe, const Texture* vignette);
-// The program the grading passes use for these controls: with chroma and hue both 0, one built
-// without their code (the same pixels, less work per pixel).
+// The program the grading passes use for these controls: where chroma or hue is 0, one built
+// without that code (the same pixels, less work per pixel).
 GLhandleARB postGradeProgram(float chroma, float hue);
 void downsamplePass(const RenderTarget* source);
 void deformPass(const RenderTarget* source, float strength, float frequency, float time);

@@ -130,12 +130,15 @@ GLhandleARB vornLoadShader(const char* name, const char* vertexPath, const char*
     }
 }
 
-GLhandleARB shaderPostPlain;
+GLhandleARB shaderPostVariants[4];
 
 void loadShaders() {
     for (const ShaderTableEntry& entry : shaderTable)
         *entry.program = vornLoadShader(entry.name, entry.vertexPath, entry.fragmentPath, "");
-    shaderPostPlain = vornLoadShader("post", "data/basic.vs", "data/post.fs", "#define PLAIN_GRADE");
+    static const char* const leftOut[3] = {"#define NO_CHROMA\n#define NO_HUE", "#define NO_HUE", "#define NO_CHROMA"};
+    for (int i = 0; i < 3; i++)
+        shaderPostVariants[i] = vornLoadShader("post", "data/basic.vs", "data/post.fs", leftOut[i]);
+    shaderPostVariants[3] = shaderPost;
 }
 
 void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture, int unit, GLenum target,

@@ -16,8 +16,9 @@ extern GLhandleARB shaderBlur, shaderDown, shaderVtf, shaderVtfenvi, shaderVtfss
     shaderDeform2, shaderAlphatrick, shaderRaycube, shaderWorm, shaderSsao, shaderSsaocombine, shaderKezmorph,
     shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost, shaderCompose;
 
-// The grading program built without its chroma and hue code, for frames where both are 0.
-extern GLhandleARB shaderPostPlain;
+// The grading program built without the code of the controls that are 0, by which of chroma
+// (1) and hue (2) are in use; entry 3, with both, is shaderPost itself.
+extern GLhandleARB shaderPostVariants[4];
 
 struct ShaderTableEntry {
     const char* name;

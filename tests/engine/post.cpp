@@ -81,9 +81,9 @@ TEST_F(PostTest, RadiiFollowTheSourceSizes) {
     // chroma and hue code grades.
     registerTracks("tests/fixtures/no-such-sync");
     postPass(big);
-    ASSERT_EQ(postGradeProgram(0, 0), shaderPostPlain);
+    ASSERT_EQ(postGradeProgram(0, 0), shaderPostVariants[0]);
     for (const char* name : {"saturation", "light", "contrast"})
-        EXPECT_EQ(uniform(shaderPostPlain, name), 0.0f) << name;
+        EXPECT_EQ(uniform(shaderPostVariants[0], name), 0.0f) << name;
     vornPopTarget();
 }
 
@@ -252,30 +252,38 @@ TEST_F(PostTest, ComposeInOnePassMatchesAddingTheLayers) {
             vornPopTarget();
             // A stretched level is filtered at a different precision in a program than in the
             // fixed-function path, so two rounded terms can differ by a step.
-            EXPECT_LE(largestColourDifference(want, got), 1) << "effect " << e << " glow " << g << " " << withGlow;
+            EXPECT_LE(largestColourDifference(want, got), 1)
+                << "effect " << e << " glow " << g << (withGlow ? "" : " without glow");
             EXPECT_TRUE(opaque(got));
         }
 }
 
-// The program without chroma and hue gives the bytes the full program gives when both are as
-// good as 0, with and without the finishing strobe and vignette.
-TEST_F(PostTest, PlainGradingGivesTheFullProgramsBytes) {
-    ASSERT_NE(postGradeProgram(0, 0), postGradeProgram(1e-30f, 1e-30f));
+// A program built without the chroma or the hue code gives the bytes the full program gives
+// when that control is as good as 0, with and without the finishing strobe and vignette.
+TEST_F(PostTest, GradingWithoutUnusedControlsGivesTheFullProgramsBytes) {
     RenderTarget* source = vornCreateTarget(64, 36, VORN_NOMIPMAP);
     upload(source, randomBytes(64 * 36 * 4, 5));
     RenderTarget* dest = vornCreateTarget(64, 36, VORN_NOMIPMAP);
     Texture* vignette = vornSolidTexture(4, 4, 200, 180, 160, 255, VORN_NOMIPMAP);
-    for (const Texture* v : {(const Texture*)nullptr, (const Texture*)vignette}) {
-        std::vector<unsigned char> bytes[2];
-        for (int full = 0; full < 2; full++) {
-            float tiny = full ? 1e-30f : 0.0f;
-            vornPushTarget(dest);
-            postPassFinish(source, tiny, tiny, 0.3f, -0.1f, 0.4f, 0.1f, v);
-            bytes[full] = readTarget(dest);
-            vornPopTarget();
+    const float tiny = 1e-30f;
+    const struct {
+        float chroma, hue;
+    } cases[] = {{0, 0}, {2.5f, 0}, {0, 0.3f}};
+    for (const auto& c : cases)
+        for (const Texture* v : {(const Texture*)nullptr, (const Texture*)vignette}) {
+            float fullChroma = c.chroma != 0 ? c.chroma : tiny, fullHue = c.hue != 0 ? c.hue : tiny;
+            ASSERT_NE(postGradeProgram(c.chroma, c.hue), shaderPost);
+            ASSERT_EQ(postGradeProgram(fullChroma, fullHue), shaderPost);
+            std::vector<unsigned char> bytes[2];
+            for (int full = 0; full < 2; full++) {
+                vornPushTarget(dest);
+                postPassFinish(source, full ? fullChroma : c.chroma, full ? fullHue : c.hue, 0.3f, -0.1f, 0.4f, 0.1f,
+                               v);
+                bytes[full] = readTarget(dest);
+                vornPopTarget();
+            }
+            EXPECT_EQ(bytes[0], bytes[1]) << "chroma " << c.chroma << " hue " << c.hue << (v ? " finished" : "");
         }
-        EXPECT_EQ(bytes[0], bytes[1]) << (v ? "finished" : "graded");
-    }
 }
 
 TEST_F(PostTest, DownsampleBlursAndKeepsBrightness) {
