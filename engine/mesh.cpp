@@ -166,8 +166,8 @@ static void compileDisplayList(Mesh* m) {
     glPopAttrib();
 }
 
-Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
-                    int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags) {
+Mesh* vornPrepareMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
+                      int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags) {
     Mesh* m = (Mesh*)vornMalloc(sizeof(Mesh));
     if (!m) return nullptr;
     memset(m, 0, sizeof(Mesh));
@@ -225,9 +225,20 @@ Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float*
         if (!m->tangents || !computeTangents(m)) return nullptr;
     }
 
+    return m;
+}
+
+Mesh* vornFinishMesh(Mesh* m) {
+    if (!m) return nullptr;
     compileDisplayList(m);
     vornLoadingStep();
     return m;
+}
+
+Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
+                    int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags) {
+    return vornFinishMesh(vornPrepareMesh(indices, positions, texCoords, colors, smoothIndices, seamPairs,
+                                          numVertices, numTriangles, numSeamPairs, flags));
 }
 
 void vornDrawMesh(const Mesh* mesh, uint32_t stateFlags) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "base/memory.h"
 #include "base/report.h"
@@ -32,6 +33,7 @@ static uint8_t weldFill[VORN_OBJ_POSITIONS];
 static int32_t weldTexCoord[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
 static int32_t weldVertex[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
 static int weldDirty;  // buckets [0, weldDirty) may hold slots from an earlier load
+static std::mutex parseLock;  // loads on different threads take turns with the tables above
 
 // The next complete line, NUL-terminated in place of its newline (the file data is the
 // loader's own copy); null when none is left.
@@ -457,11 +459,19 @@ void objFreeModel(ObjModel* model) {
     *model = ObjModel{};
 }
 
-Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+Mesh* objLoadMesh(const char* path, int swapAxes, int flags) {
     char* data = (char*)vornReadFile(path);
     int size = data ? vornFileSize(path) : 0;
-    ObjModel m = objParse(data, size, path, swapAxes);
+    ObjModel m;
+    {
+        std::lock_guard<std::mutex> guard(parseLock);
+        m = objParse(data, size, path, swapAxes);
+    }
     free(data);
-    return vornBuildMesh(m.indices, m.positions, m.texCoords, nullptr, m.smoothIndices, m.seamPairs, m.numVertices,
-                         m.numTriangles, m.numSeamPairs, (uint32_t)flags);
+    return vornPrepareMesh(m.indices, m.positions, m.texCoords, nullptr, m.smoothIndices, m.seamPairs,
+                           m.numVertices, m.numTriangles, m.numSeamPairs, (uint32_t)flags);
+}
+
+Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+    return vornFinishMesh(objLoadMesh(path, swapAxes, flags));
 }
