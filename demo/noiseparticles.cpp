@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/jobs.h"
 #include "base/memory.h"
 #include "base/random.h"
 #include "demo/particlecloud_frame.h"
@@ -19,7 +20,6 @@ ParticleCloud noiseParticlesCloud;
 ParticleState noiseParticlesState;
 static FrameStep frameStep;
 static Texture* skyTexture;
-static float* positions;
 
 static void buildPermutation() {
     int* p = noisePermutation;
@@ -77,37 +77,64 @@ void noiseCloudPoints(float* points, int count) {
     }
 }
 
+// The processor half of the start-up: the points and their grey levels, in that order from the
+// shared random sequence (after the model particles' points).
+struct NoiseCloud {
+    float* positions;
+    float* colours;
+};
+static NoiseCloud ahead;
+static Job aheadJob;
+
+static void makeNoiseCloud(void* arg) {
+    NoiseCloud* c = (NoiseCloud*)arg;
+    c->positions = (float*)vornMalloc((size_t)NOISE_POINTS * 3 * sizeof(float));
+    if (!c->positions) return;
+    noiseCloudPoints(c->positions, NOISE_POINTS);
+    c->colours = (float*)vornMalloc((size_t)NOISE_POINTS * 4 * sizeof(float));
+    if (!c->colours) return;
+    for (int i = 0; i < NOISE_POINTS; i++) {
+        float g = 0.5f + 0.5f * vornRandf();
+        float* colour = c->colours + 4 * i;
+        colour[0] = colour[1] = colour[2] = g;
+        colour[3] = 1.0f;
+    }
+}
+
+void noiseParticlesPrefetch() {
+    ahead = NoiseCloud{nullptr, nullptr};
+    jobQueue(&aheadJob, makeNoiseCloud, &ahead);
+}
+
 void noiseParticlesInit() {
     skyTexture = vornLoadTexture("data/kaapeli2k.jpg", nullptr, 0);
-    positions = (float*)vornMalloc((size_t)NOISE_POINTS * 3 * sizeof(float));
+    NoiseCloud cloud = {nullptr, nullptr};
+    // A job that raised a report is redone here, where the report shows.
+    if (aheadJob.queued && jobWait(&aheadJob)) cloud = ahead;
+    else {
+        free(ahead.positions);
+        free(ahead.colours);
+        makeNoiseCloud(&cloud);
+    }
+    ahead = NoiseCloud{nullptr, nullptr};
     memset(&noiseParticlesCloud, 0, sizeof noiseParticlesCloud);
     memset(&noiseParticlesState, 0, sizeof noiseParticlesState);
     frameStep = FrameStep{0, 0, 0};
-    if (!positions) return;
-    noiseCloudPoints(positions, NOISE_POINTS);
+    if (!cloud.positions) return;
 
     float* texCoords = nullptr;
-    particleCreateState(&noiseParticlesState, positions, NOISE_POINTS, &texCoords);
-    float* colours = (float*)vornMalloc((size_t)NOISE_POINTS * 4 * sizeof(float));
-    if (colours) {
-        for (int i = 0; i < NOISE_POINTS; i++) {
-            float g = 0.5f + 0.5f * vornRandf();
-            colours[4 * i] = colours[4 * i + 1] = colours[4 * i + 2] = g;
-            colours[4 * i + 3] = 1.0f;
-        }
-    }
-    if (texCoords && colours) {
+    particleCreateState(&noiseParticlesState, cloud.positions, NOISE_POINTS, &texCoords);
+    if (texCoords && cloud.colours) {
         for (int i = 0; i < NOISE_POINTS; i++) {  // triples to pairs, in place
             texCoords[2 * i] = texCoords[3 * i];
             texCoords[2 * i + 1] = texCoords[3 * i + 1];
         }
-        noiseParticlesCloud = particleCreateCloud(positions, texCoords, colours, 4, NOISE_POINTS);
+        noiseParticlesCloud = particleCreateCloud(cloud.positions, texCoords, cloud.colours, 4, NOISE_POINTS);
     }
-    free(colours);
+    free(cloud.colours);
     free(texCoords);
     // The points live on in the position targets and the vertex buffer from here on.
-    free(positions);
-    positions = nullptr;
+    free(cloud.positions);
 }
 
 void noiseParticlesRender(float pattern) {

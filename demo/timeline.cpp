@@ -4,6 +4,8 @@
 
 #include "base/run.h"
 #include "demo/effects.h"
+#include "demo/modelparticles.h"
+#include "demo/noiseparticles.h"
 #include "engine/capabilities.h"
 #include "engine/image.h"
 #include "engine/post.h"
@@ -24,6 +26,12 @@ int timelineLoop = 0;
 
 static void run(EffectStep step) {
     if (step) step();
+}
+
+void timelinePrefetch() {
+    // In the order the loading draws from the shared random sequence.
+    modelParticlesPrefetch("data/zembolo.obj");
+    noiseParticlesPrefetch();
 }
 
 void timelineLoad() {
