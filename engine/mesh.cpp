@@ -235,6 +235,21 @@ Mesh* vornFinishMesh(Mesh* m) {
     return m;
 }
 
+void vornFreeMesh(Mesh* m) {
+    if (!m) return;
+    if (m->displayList) glDeleteLists(m->displayList, 1);
+    free(m->triangles);
+    free(m->positions);
+    free(m->normals);
+    free(m->texCoords);
+    free(m->colors);
+    free(m->tangents);
+    free(m->indices);
+    free(m->smoothIndices);
+    free(m->seamPairs);
+    free(m);
+}
+
 Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
                     int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags) {
     return vornFinishMesh(vornPrepareMesh(indices, positions, texCoords, colors, smoothIndices, seamPairs,

@@ -47,6 +47,8 @@ Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float*
 Mesh* vornPrepareMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
                       int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags);
 Mesh* vornFinishMesh(Mesh* mesh);
+// Frees the mesh, its arrays and its display list (when it has one; that needs the GL context).
+void vornFreeMesh(Mesh* mesh);
 
 // Draws with the current matrices, textures and program; stateFlags go to vornBlendMode.
 void vornDrawMesh(const Mesh* mesh, uint32_t stateFlags);

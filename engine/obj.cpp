@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/jobs.h"
 #include "base/memory.h"
 #include "base/report.h"
 
@@ -472,6 +473,44 @@ Mesh* objLoadMesh(const char* path, int swapAxes, int flags) {
                            m.numVertices, m.numTriangles, m.numSeamPairs, (uint32_t)flags);
 }
 
+// Loads queued by vornPrefetchOBJ, each taken once by the load of the same file and settings.
+enum { MODELS_AHEAD = 8 };
+struct ModelAhead {
+    const char* path;
+    int swapAxes, flags;
+    Mesh* mesh;
+    Job job;
+    int waiting;  // queued and not yet taken
+};
+static ModelAhead modelsAhead[MODELS_AHEAD];
+
+static void loadAhead(void* arg) {
+    ModelAhead* ahead = (ModelAhead*)arg;
+    ahead->mesh = objLoadMesh(ahead->path, ahead->swapAxes, ahead->flags);
+}
+
+void vornPrefetchOBJ(const char* path, int swapAxes, int flags) {
+    for (ModelAhead& ahead : modelsAhead) {
+        if (ahead.waiting) continue;
+        ahead.path = path;
+        ahead.swapAxes = swapAxes;
+        ahead.flags = flags;
+        ahead.mesh = nullptr;
+        ahead.waiting = 1;
+        jobQueue(&ahead.job, loadAhead, &ahead);
+        return;
+    }
+}
+
 Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+    for (ModelAhead& ahead : modelsAhead) {
+        if (!ahead.waiting || strcmp(ahead.path, path) != 0 || ahead.swapAxes != swapAxes || ahead.flags != flags)
+            continue;
+        ahead.waiting = 0;
+        // A load that raised a report is redone here, where the report shows.
+        if (jobWait(&ahead.job)) return vornFinishMesh(ahead.mesh);
+        vornFreeMesh(ahead.mesh);
+        break;
+    }
     return vornFinishMesh(objLoadMesh(path, swapAxes, flags));
 }
