@@ -86,14 +86,6 @@ void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float*
     *count = total;
 }
 
-// The texel centres come as triples; the cloud's buffer takes pairs.
-static void packPairs(float* coords, int count) {
-    for (int i = 0; i < count; i++) {
-        coords[2 * i] = coords[3 * i];
-        coords[2 * i + 1] = coords[3 * i + 1];
-    }
-}
-
 // The processor half of the start-up: the model and the points scattered on it. It draws from
 // the shared random sequence, so its job is queued before the noise cloud's.
 struct ModelPoints {
@@ -102,6 +94,7 @@ struct ModelPoints {
     float* positions;
     float* normals;
     int count;
+    ParticleStart start;
 };
 static ModelPoints ahead;
 static Job aheadJob;
@@ -110,24 +103,26 @@ static void scatterModel(void* arg) {
     ModelPoints* p = (ModelPoints*)arg;
     p->model = objLoadMesh(p->path, 0, 0);
     if (p->model) scatterPointsOnMesh(p->model, 0.3f, 0, &p->positions, &p->normals, &p->count, 0.0f, 1);
+    if (p->count > 0 && p->positions && p->normals) p->start = particlePrepareStart(p->positions, p->count);
 }
 
 static void freePoints(ModelPoints* p) {
     free(p->positions);
     free(p->normals);
     vornFreeMesh(p->model);  // only needed for scattering
+    particleFreeStart(&p->start);
     *p = ModelPoints{};
 }
 
 void modelParticlesPrefetch(const char* modelPath) {
-    ahead = ModelPoints{modelPath, nullptr, nullptr, nullptr, 0};
+    ahead = ModelPoints{modelPath, nullptr, nullptr, nullptr, 0, {}};
     jobQueue(&aheadJob, scatterModel, &ahead);
 }
 
 void modelParticlesLoad(const char* modelPath) {
     skyTexture = vornLoadTexture("data/suvilahti2k.jpg", nullptr, 0);
     environmentTexture = vornLoadTexture("data/suvilahti512.jpg", nullptr, 0);
-    ModelPoints points = {modelPath, nullptr, nullptr, nullptr, 0};
+    ModelPoints points = {modelPath, nullptr, nullptr, nullptr, 0, {}};
     // A job that raised a report is redone here, where the report shows.
     if (aheadJob.queued && jobWait(&aheadJob) && strcmp(ahead.path, modelPath) == 0) points = ahead;
     else {
@@ -142,13 +137,10 @@ void modelParticlesLoad(const char* modelPath) {
     vornLoadingStep();           // the model's step, as a model built for drawing counts one
 
     if (points.count > 0 && points.positions && points.normals) {
-        float* texCoords = nullptr;
-        particleCreateState(&modelParticlesState, points.positions, points.count, &texCoords);
-        if (texCoords) {
-            packPairs(texCoords, points.count);
-            modelParticlesCloud = particleCreateCloud(points.positions, texCoords, points.normals, 3, points.count);
-        }
-        free(texCoords);
+        particleCreateStateFrom(&modelParticlesState, &points.start);
+        if (points.start.texCoords)
+            modelParticlesCloud =
+                particleCreateCloud(points.positions, points.start.texCoords, points.normals, 3, points.count);
     }
     freePoints(&points);
 }

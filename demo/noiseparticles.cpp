@@ -82,6 +82,7 @@ void noiseCloudPoints(float* points, int count) {
 struct NoiseCloud {
     float* positions;
     float* colours;
+    ParticleStart start;
 };
 static NoiseCloud ahead;
 static Job aheadJob;
@@ -91,6 +92,7 @@ static void makeNoiseCloud(void* arg) {
     c->positions = (float*)vornMalloc((size_t)NOISE_POINTS * 3 * sizeof(float));
     if (!c->positions) return;
     noiseCloudPoints(c->positions, NOISE_POINTS);
+    c->start = particlePrepareStart(c->positions, NOISE_POINTS);
     c->colours = (float*)vornMalloc((size_t)NOISE_POINTS * 4 * sizeof(float));
     if (!c->colours) return;
     for (int i = 0; i < NOISE_POINTS; i++) {
@@ -102,39 +104,34 @@ static void makeNoiseCloud(void* arg) {
 }
 
 void noiseParticlesPrefetch() {
-    ahead = NoiseCloud{nullptr, nullptr};
+    ahead = NoiseCloud{};
     jobQueue(&aheadJob, makeNoiseCloud, &ahead);
 }
 
 void noiseParticlesInit() {
     skyTexture = vornLoadTexture("data/kaapeli2k.jpg", nullptr, 0);
-    NoiseCloud cloud = {nullptr, nullptr};
+    NoiseCloud cloud = {};
     // A job that raised a report is redone here, where the report shows.
     if (aheadJob.queued && jobWait(&aheadJob)) cloud = ahead;
     else {
         free(ahead.positions);
         free(ahead.colours);
+        particleFreeStart(&ahead.start);
         makeNoiseCloud(&cloud);
     }
-    ahead = NoiseCloud{nullptr, nullptr};
+    ahead = NoiseCloud{};
     memset(&noiseParticlesCloud, 0, sizeof noiseParticlesCloud);
     memset(&noiseParticlesState, 0, sizeof noiseParticlesState);
     frameStep = FrameStep{0, 0, 0};
     if (!cloud.positions) return;
 
-    float* texCoords = nullptr;
-    particleCreateState(&noiseParticlesState, cloud.positions, NOISE_POINTS, &texCoords);
-    if (texCoords && cloud.colours) {
-        for (int i = 0; i < NOISE_POINTS; i++) {  // triples to pairs, in place
-            texCoords[2 * i] = texCoords[3 * i];
-            texCoords[2 * i + 1] = texCoords[3 * i + 1];
-        }
-        noiseParticlesCloud = particleCreateCloud(cloud.positions, texCoords, cloud.colours, 4, NOISE_POINTS);
-    }
-    free(cloud.colours);
-    free(texCoords);
+    particleCreateStateFrom(&noiseParticlesState, &cloud.start);
+    if (cloud.start.texCoords && cloud.colours)
+        noiseParticlesCloud = particleCreateCloud(cloud.positions, cloud.start.texCoords, cloud.colours, 4, NOISE_POINTS);
     // The points live on in the position targets and the vertex buffer from here on.
+    free(cloud.colours);
     free(cloud.positions);
+    particleFreeStart(&cloud.start);
 }
 
 void noiseParticlesRender(float pattern) {
