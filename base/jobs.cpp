@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/report.h"
+#include "platform/platform.h"
 
 // Never freed: the worker is detached and may still wait on the queue when the process ends.
 struct JobRunner {
@@ -15,6 +16,7 @@ struct JobRunner {
     bool started = false;
 };
 static JobRunner* runner = new JobRunner;
+static double waited;  // by the callers of jobWait, under the runner's lock
 
 static void workerLoop() {
     vornHoldReports(1);
@@ -51,7 +53,16 @@ void jobQueue(Job* job, void (*work)(void* arg), void* arg) {
 int jobWait(Job* job) {
     if (!job->queued) return 0;
     std::unique_lock<std::mutex> guard(runner->lock);
-    runner->changed.wait(guard, [job] { return job->finished != 0; });
+    if (!job->finished) {
+        double start = platformSeconds();
+        runner->changed.wait(guard, [job] { return job->finished != 0; });
+        waited += platformSeconds() - start;
+    }
     job->queued = 0;
     return job->reports == 0;
+}
+
+double jobWaitSeconds() {
+    std::lock_guard<std::mutex> guard(runner->lock);
+    return waited;
 }

@@ -21,3 +21,5 @@ void jobQueue(Job* job, void (*work)(void* arg), void* arg);
 // Blocks until the job has run; 1 when it ran without raising a report, 0 when it raised one
 // or was never queued.
 int jobWait(Job* job);
+// Seconds the callers of jobWait have spent blocked so far (the figure start-up tuning watches).
+double jobWaitSeconds();

@@ -12,6 +12,7 @@
 #include "app/lifecycle.h"
 #include "app/options.h"
 #include "app/window.h"
+#include "base/jobs.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/state.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     printf("start-up to first frame: %.0f ms (without the 2000 ms pause)\n", firstFrame * 1000);
     printf("processor time to first frame: main thread %.0f ms, all threads %.0f ms\n", mainThreadCpu * 1000,
            processCpu * 1000);
+    printf("main thread blocked on start-up jobs: %.0f ms\n", jobWaitSeconds() * 1000);
     printf("composition per frame at 1280x720: %.2f ms over %d frames (effect slot empty)\n", perFrame * 1000,
            frames);
     printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
