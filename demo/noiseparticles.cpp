@@ -63,9 +63,17 @@ void noiseCloudPoints(float* points, int count) {
         int x = vornRand() % 2048;
         int y = vornRand() % 2048;
         int z = vornRand() % 2048;
-        int n = valueNoise3(8 * x, 8 * y, 8 * z);
         int dx = x - 1024, dy = y - 1024, dz = z - 1024;
-        double d = sqrt((double)(dx * dx + dy * dy + dz * dz));
+        int squared = dx * dx + dy * dy + dz * dz;
+        // From 768 units out, 2 - d/512 <= 0.5 and the noise (below 1) cannot lift v above 0.5:
+        // such a candidate is refused without the noise. The permutation is still built at the
+        // first candidate, so the draws keep their order.
+        if (squared >= 768 * 768) {
+            if (!noisePermutationBuilt) buildPermutation();
+            continue;
+        }
+        int n = valueNoise3(8 * x, 8 * y, 8 * z);
+        double d = sqrt((double)squared);
         float v = (float)((2.0 - d / 512.0) * (float)(n / 1024.0));
         if (v > 0.5f) {
             float* p = points + 3 * accepted;
