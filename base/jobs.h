@@ -16,7 +16,7 @@ struct Job {
 };
 
 // Queues work(arg) on the worker thread, started on first use. The record is the caller's and
-// must stay valid until jobWait returns.
+// must stay valid until jobWait returns; it may be queued again only after that.
 void jobQueue(Job* job, void (*work)(void* arg), void* arg);
 // Blocks until the job has run; 1 when it ran without raising a report, 0 when it raised one
 // or was never queued.

@@ -88,7 +88,10 @@ static Job volumeJob;
 
 static void fillVolumeAhead(void*) { volumeAhead = greetingVolumeBytes(greetingFiles); }
 
-void greetingsPrefetch() { jobQueue(&volumeJob, fillVolumeAhead, nullptr); }
+void greetingsPrefetch() {
+    if (volumeJob.queued) return;  // the queued one is still to be taken
+    jobQueue(&volumeJob, fillVolumeAhead, nullptr);
+}
 
 static GLuint uploadGreetingVolume(unsigned char* volume) {
     if (!volume) return 0;

@@ -115,6 +115,7 @@ static void freePoints(ModelPoints* p) {
 }
 
 void modelParticlesPrefetch(const char* modelPath) {
+    if (aheadJob.queued) return;  // the queued one is still to be taken
     ahead = ModelPoints{modelPath, nullptr, nullptr, nullptr, 0, {}};
     jobQueue(&aheadJob, scatterModel, &ahead);
 }

@@ -112,6 +112,7 @@ static void makeNoiseCloud(void* arg) {
 }
 
 void noiseParticlesPrefetch() {
+    if (aheadJob.queued) return;  // the queued one is still to be taken
     ahead = NoiseCloud{};
     jobQueue(&aheadJob, makeNoiseCloud, &ahead);
 }
