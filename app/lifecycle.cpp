@@ -31,8 +31,10 @@ void appLeaveIfQuit() {
 }
 
 void appStart() {
-    // The music decodes on the idle core while the show loads and pauses.
+    // The music decodes, and the start-up's processor-only work runs, on the idle core while
+    // the show loads and pauses.
     musicPrefetch();
+    timelinePrefetch();
     vornInit();
     timelineLoad();
     vornResetState(&vornBlack);

@@ -7,12 +7,21 @@
 VornReportCleanup vornFatalCleanup = nullptr;
 int vornFatalStatus = 0;
 
-static char fatalBuffer[VORN_REPORT_BUFFER];
-static char warningBuffer[VORN_REPORT_BUFFER];
+static thread_local char fatalBuffer[VORN_REPORT_BUFFER];
+static thread_local char warningBuffer[VORN_REPORT_BUFFER];
+static thread_local int holding;
+static thread_local int held;
+
+void vornHoldReports(int hold) { holding = hold; }
+int vornHeldReports() { return held; }
 
 int vornOverrideSet() { return platformGetEnv("FUCK_VORN") != nullptr; }
 
 void vornFatal(const char* text) {
+    if (holding) {
+        held++;
+        return;
+    }
     platformMessageBox(text, "VORN", PLATFORM_ICON_ERROR);
     if (vornOverrideSet()) return;
     if (vornFatalCleanup) vornFatalCleanup();
@@ -28,7 +37,13 @@ void vornFatalf(const char* format, ...) {
     vornFatal(fatalBuffer);
 }
 
-void vornWarning(const char* text) { platformMessageBox(text, "VORN", PLATFORM_ICON_WARNING); }
+void vornWarning(const char* text) {
+    if (holding) {
+        held++;
+        return;
+    }
+    platformMessageBox(text, "VORN", PLATFORM_ICON_WARNING);
+}
 
 void vornWarningf(const char* format, ...) {
     va_list args;

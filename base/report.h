@@ -14,6 +14,11 @@ void vornWarning(const char* text);
 void vornWarningf(const char* format, ...) VORN_PRINTF_FORMAT(1, 2);
 int vornOverrideSet();  // 1 when FUCK_VORN exists (read afresh)
 
+// A thread that holds reports (the start-up job runner's) neither shows a report nor acts on
+// one: the report only counts, and its caller goes on as under the override. Per thread.
+void vornHoldReports(int hold);
+int vornHeldReports();  // reports held on this thread so far
+
 // The exit status of a fatal report: 0 for the interactive show; offline captures set 1 so a
 // script sees that nothing usable was written.
 extern int vornFatalStatus;

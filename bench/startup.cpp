@@ -1,7 +1,10 @@
 // Start-up and composition cost of the show, headless at 1280x720: time from process start
 // to the first finished frame (without the 2-second black pause), peak resident memory,
-// and the per-frame time of the composition alone (effect slot empty).
+// and the per-frame time of the composition alone (effect slot empty). Processor time of the
+// main thread and of the whole process are printed too: on a shared machine they vary less
+// than the wall clock.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include "app/lifecycle.h"
 #include "app/options.h"
 #include "app/window.h"
+#include "base/jobs.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/state.h"
@@ -16,6 +20,12 @@
 #include "platform/platform.h"
 #include "show/music.h"
 #include "show/registry.h"
+
+static double cpuSeconds(clockid_t clock) {
+    timespec t;
+    clock_gettime(clock, &t);
+    return (double)t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 int main(int argc, char** argv) {
     double t0 = platformSeconds();
@@ -28,6 +38,8 @@ int main(int argc, char** argv) {
     timelineFrame();
     glFinish();
     double firstFrame = platformSeconds() - t0;
+    double mainThreadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 
     // Composition alone: no effect in the slot, every other step as in the show.
     for (int i = 0; i < SYNC_TRACK_COUNT; i++) (*syncTrackHandle(i))->numKeys = 0;
@@ -43,6 +55,9 @@ int main(int argc, char** argv) {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     printf("start-up to first frame: %.0f ms (without the 2000 ms pause)\n", firstFrame * 1000);
+    printf("processor time to first frame: main thread %.0f ms, all threads %.0f ms\n", mainThreadCpu * 1000,
+           processCpu * 1000);
+    printf("main thread blocked on start-up jobs: %.0f ms\n", jobWaitSeconds() * 1000);
     printf("composition per frame at 1280x720: %.2f ms over %d frames (effect slot empty)\n", perFrame * 1000,
            frames);
     printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/jobs.h"
 #include "base/memory.h"
 #include "demo/halfimage.h"
 #include "demo/timeline.h"
@@ -68,15 +69,32 @@ void greetingFillBlock(unsigned char* volume, int g, const unsigned char* rgb, i
     }
 }
 
-GLuint buildGreetingVolume(const char* const names[GREETING_IMAGES]) {
+// The volume's bytes, without GL; null when the allocation's report returned.
+static unsigned char* greetingVolumeBytes(const char* const names[GREETING_IMAGES]) {
     unsigned char* volume = (unsigned char*)vornMalloc(GREETING_VOLUME_BYTES);
-    if (!volume) return 0;
+    if (!volume) return nullptr;
     for (int g = 0; g < GREETING_IMAGES; g++) {
         int width = 0, height = 0;
         unsigned char* rgb = vornDecodeJPEG(names[g], &width, &height);
         greetingFillBlock(volume, g, rgb, width, height);
         free(rgb);
     }
+    return volume;
+}
+
+// The show's volume decoded on the start-up job thread; greetingsInit takes it.
+static unsigned char* volumeAhead;
+static Job volumeJob;
+
+static void fillVolumeAhead(void*) { volumeAhead = greetingVolumeBytes(greetingFiles); }
+
+void greetingsPrefetch() {
+    if (volumeJob.queued) return;  // the queued one is still to be taken
+    jobQueue(&volumeJob, fillVolumeAhead, nullptr);
+}
+
+static GLuint uploadGreetingVolume(unsigned char* volume) {
+    if (!volume) return 0;
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_3D, id);
@@ -92,8 +110,19 @@ GLuint buildGreetingVolume(const char* const names[GREETING_IMAGES]) {
     return id;
 }
 
+GLuint buildGreetingVolume(const char* const names[GREETING_IMAGES]) {
+    return uploadGreetingVolume(greetingVolumeBytes(names));
+}
+
 void greetingsInit() {
-    greetingVolume = buildGreetingVolume(greetingFiles);
+    // A job that raised a report is redone here, where the report shows.
+    if (volumeJob.queued && jobWait(&volumeJob))
+        greetingVolume = uploadGreetingVolume(volumeAhead);
+    else {
+        free(volumeAhead);
+        greetingVolume = buildGreetingVolume(greetingFiles);
+    }
+    volumeAhead = nullptr;
     for (int i = 0; i < GREETING_IMAGES; i++) {
         float* p = greetingPositions + 3 * i;
         p[0] = 0.0f;

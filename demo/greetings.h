@@ -27,6 +27,9 @@ extern Texture* brickHeight;
 extern Texture* greetingSphereMap;
 
 void greetingsAlloc();
+// Queues decoding the greeting images into the volume's bytes on the start-up job thread;
+// greetingsInit uploads them.
+void greetingsPrefetch();
 void greetingsInit();
 void greetingsRender(float t);
 

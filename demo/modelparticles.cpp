@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/jobs.h"
 #include "base/memory.h"
 #include "base/random.h"
 #include "base/report.h"
@@ -11,6 +12,7 @@
 #include "demo/timeline.h"
 #include "engine/obj.h"
 #include "engine/post.h"
+#include "engine/screen.h"
 #include "engine/shader.h"
 #include "engine/texture.h"
 
@@ -84,54 +86,64 @@ void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float*
     *count = total;
 }
 
-// The model is only needed for scattering: its arrays and display list go once the points exist.
-static void freeMesh(Mesh* m) {
-    if (m->displayList) glDeleteLists(m->displayList, 1);
-    free(m->triangles);
-    free(m->positions);
-    free(m->normals);
-    free(m->texCoords);
-    free(m->colors);
-    free(m->tangents);
-    free(m->indices);
-    free(m->smoothIndices);
-    free(m->seamPairs);
-    free(m);
+// The processor half of the start-up: the model and the points scattered on it. It draws from
+// the shared random sequence, so its job is queued before the noise cloud's.
+struct ModelPoints {
+    const char* path;
+    Mesh* model;  // prepared, without a display list: only its points are ever drawn
+    float* positions;
+    float* normals;
+    int count;
+    ParticleStart start;
+};
+static ModelPoints ahead;
+static Job aheadJob;
+
+static void scatterModel(void* arg) {
+    ModelPoints* p = (ModelPoints*)arg;
+    p->model = objLoadMesh(p->path, 0, 0);
+    if (p->model) scatterPointsOnMesh(p->model, 0.3f, 0, &p->positions, &p->normals, &p->count, 0.0f, 1);
+    if (p->count > 0 && p->positions && p->normals) p->start = particlePrepareStart(p->positions, p->count);
 }
 
-// The texel centres come as triples; the cloud's buffer takes pairs.
-static void packPairs(float* coords, int count) {
-    for (int i = 0; i < count; i++) {
-        coords[2 * i] = coords[3 * i];
-        coords[2 * i + 1] = coords[3 * i + 1];
-    }
+static void freePoints(ModelPoints* p) {
+    free(p->positions);
+    free(p->normals);
+    vornFreeMesh(p->model);  // only needed for scattering
+    particleFreeStart(&p->start);
+    *p = ModelPoints{};
+}
+
+void modelParticlesPrefetch(const char* modelPath) {
+    if (aheadJob.queued) return;  // the queued one is still to be taken
+    ahead = ModelPoints{modelPath, nullptr, nullptr, nullptr, 0, {}};
+    jobQueue(&aheadJob, scatterModel, &ahead);
 }
 
 void modelParticlesLoad(const char* modelPath) {
     skyTexture = vornLoadTexture("data/suvilahti2k.jpg", nullptr, 0);
     environmentTexture = vornLoadTexture("data/suvilahti512.jpg", nullptr, 0);
-    Mesh* model = vornLoadOBJ(modelPath, 0, 0);
+    ModelPoints points = {modelPath, nullptr, nullptr, nullptr, 0, {}};
+    // A job that raised a report is redone here, where the report shows.
+    if (aheadJob.queued && jobWait(&aheadJob) && strcmp(ahead.path, modelPath) == 0) points = ahead;
+    else {
+        freePoints(&ahead);
+        scatterModel(&points);
+    }
+    ahead = ModelPoints{};
     memset(&modelParticlesCloud, 0, sizeof modelParticlesCloud);
     memset(&modelParticlesState, 0, sizeof modelParticlesState);
     frameStep = FrameStep{0, 0, 0};
-    if (!model) return;  // only when the override let the loader's report return
+    if (!points.model) return;  // only when the override let the loader's report return
+    vornLoadingStep();           // the model's step, as a model built for drawing counts one
 
-    float* positions = nullptr;
-    float* normals = nullptr;
-    int count = 0;
-    scatterPointsOnMesh(model, 0.3f, 0, &positions, &normals, &count, 0.0f, 1);
-    if (count > 0 && positions && normals) {
-        float* texCoords = nullptr;
-        particleCreateState(&modelParticlesState, positions, count, &texCoords);
-        if (texCoords) {
-            packPairs(texCoords, count);
-            modelParticlesCloud = particleCreateCloud(positions, texCoords, normals, 3, count);
-        }
-        free(texCoords);
+    if (points.count > 0 && points.positions && points.normals) {
+        particleCreateStateFrom(&modelParticlesState, &points.start);
+        if (points.start.texCoords)
+            modelParticlesCloud =
+                particleCreateCloud(points.positions, points.start.texCoords, points.normals, 3, points.count);
     }
-    free(positions);
-    free(normals);
-    freeMesh(model);
+    freePoints(&points);
 }
 
 void modelParticlesInit() { modelParticlesLoad("data/zembolo.obj"); }

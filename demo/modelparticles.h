@@ -23,4 +23,7 @@ extern ParticleState modelParticlesState;
 void modelParticlesInit();
 // The start-up with another model file.
 void modelParticlesLoad(const char* modelPath);
+// Queues loading the model and scattering its points on the start-up job thread; the load of
+// the same file takes the result. It draws from the shared random sequence.
+void modelParticlesPrefetch(const char* modelPath);
 void modelParticlesRender(float pattern);

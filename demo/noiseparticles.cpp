@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/jobs.h"
 #include "base/memory.h"
 #include "base/random.h"
 #include "demo/particlecloud_frame.h"
@@ -19,7 +20,6 @@ ParticleCloud noiseParticlesCloud;
 ParticleState noiseParticlesState;
 static FrameStep frameStep;
 static Texture* skyTexture;
-static float* positions;
 
 static void buildPermutation() {
     int* p = noisePermutation;
@@ -63,9 +63,17 @@ void noiseCloudPoints(float* points, int count) {
         int x = vornRand() % 2048;
         int y = vornRand() % 2048;
         int z = vornRand() % 2048;
-        int n = valueNoise3(8 * x, 8 * y, 8 * z);
         int dx = x - 1024, dy = y - 1024, dz = z - 1024;
-        double d = sqrt((double)(dx * dx + dy * dy + dz * dz));
+        int squared = dx * dx + dy * dy + dz * dz;
+        // From 768 units out, 2 - d/512 <= 0.5 and the noise (below 1) cannot lift v above 0.5:
+        // such a candidate is refused without the noise. The permutation is still built at the
+        // first candidate, so the draws keep their order.
+        if (squared >= 768 * 768) {
+            if (!noisePermutationBuilt) buildPermutation();
+            continue;
+        }
+        int n = valueNoise3(8 * x, 8 * y, 8 * z);
+        double d = sqrt((double)squared);
         float v = (float)((2.0 - d / 512.0) * (float)(n / 1024.0));
         if (v > 0.5f) {
             float* p = points + 3 * accepted;
@@ -77,37 +85,62 @@ void noiseCloudPoints(float* points, int count) {
     }
 }
 
+// The processor half of the start-up: the points and their grey levels, in that order from the
+// shared random sequence (after the model particles' points).
+struct NoiseCloud {
+    float* positions;
+    float* colours;
+    ParticleStart start;
+};
+static NoiseCloud ahead;
+static Job aheadJob;
+
+static void makeNoiseCloud(void* arg) {
+    NoiseCloud* c = (NoiseCloud*)arg;
+    c->positions = (float*)vornMalloc((size_t)NOISE_POINTS * 3 * sizeof(float));
+    if (!c->positions) return;
+    noiseCloudPoints(c->positions, NOISE_POINTS);
+    c->start = particlePrepareStart(c->positions, NOISE_POINTS);
+    c->colours = (float*)vornMalloc((size_t)NOISE_POINTS * 4 * sizeof(float));
+    if (!c->colours) return;
+    for (int i = 0; i < NOISE_POINTS; i++) {
+        float g = 0.5f + 0.5f * vornRandf();
+        float* colour = c->colours + 4 * i;
+        colour[0] = colour[1] = colour[2] = g;
+        colour[3] = 1.0f;
+    }
+}
+
+void noiseParticlesPrefetch() {
+    if (aheadJob.queued) return;  // the queued one is still to be taken
+    ahead = NoiseCloud{};
+    jobQueue(&aheadJob, makeNoiseCloud, &ahead);
+}
+
 void noiseParticlesInit() {
     skyTexture = vornLoadTexture("data/kaapeli2k.jpg", nullptr, 0);
-    positions = (float*)vornMalloc((size_t)NOISE_POINTS * 3 * sizeof(float));
+    NoiseCloud cloud = {};
+    // A job that raised a report is redone here, where the report shows.
+    if (aheadJob.queued && jobWait(&aheadJob)) cloud = ahead;
+    else {
+        free(ahead.positions);
+        free(ahead.colours);
+        particleFreeStart(&ahead.start);
+        makeNoiseCloud(&cloud);
+    }
+    ahead = NoiseCloud{};
     memset(&noiseParticlesCloud, 0, sizeof noiseParticlesCloud);
     memset(&noiseParticlesState, 0, sizeof noiseParticlesState);
     frameStep = FrameStep{0, 0, 0};
-    if (!positions) return;
-    noiseCloudPoints(positions, NOISE_POINTS);
+    if (!cloud.positions) return;
 
-    float* texCoords = nullptr;
-    particleCreateState(&noiseParticlesState, positions, NOISE_POINTS, &texCoords);
-    float* colours = (float*)vornMalloc((size_t)NOISE_POINTS * 4 * sizeof(float));
-    if (colours) {
-        for (int i = 0; i < NOISE_POINTS; i++) {
-            float g = 0.5f + 0.5f * vornRandf();
-            colours[4 * i] = colours[4 * i + 1] = colours[4 * i + 2] = g;
-            colours[4 * i + 3] = 1.0f;
-        }
-    }
-    if (texCoords && colours) {
-        for (int i = 0; i < NOISE_POINTS; i++) {  // triples to pairs, in place
-            texCoords[2 * i] = texCoords[3 * i];
-            texCoords[2 * i + 1] = texCoords[3 * i + 1];
-        }
-        noiseParticlesCloud = particleCreateCloud(positions, texCoords, colours, 4, NOISE_POINTS);
-    }
-    free(colours);
-    free(texCoords);
+    particleCreateStateFrom(&noiseParticlesState, &cloud.start);
+    if (cloud.start.texCoords && cloud.colours)
+        noiseParticlesCloud = particleCreateCloud(cloud.positions, cloud.start.texCoords, cloud.colours, 4, NOISE_POINTS);
     // The points live on in the position targets and the vertex buffer from here on.
-    free(positions);
-    positions = nullptr;
+    free(cloud.colours);
+    free(cloud.positions);
+    particleFreeStart(&cloud.start);
 }
 
 void noiseParticlesRender(float pattern) {

@@ -29,4 +29,7 @@ extern ParticleCloud noiseParticlesCloud;
 extern ParticleState noiseParticlesState;
 
 void noiseParticlesInit();
+// Queues the points and their grey levels on the start-up job thread; noiseParticlesInit takes
+// them. Queue it after every job that draws earlier from the shared random sequence.
+void noiseParticlesPrefetch();
 void noiseParticlesRender(float pattern);

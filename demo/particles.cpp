@@ -8,14 +8,13 @@
 #include "engine/state.h"
 #include "platform/platform.h"
 
-static GLuint uploadBuffer(void* staging, const float* data, size_t floats, int count) {
+static GLuint uploadBuffer(const float* data, size_t floats, int count) {
     if (!data) return 0;
     size_t bytes = floats * (size_t)count * sizeof(float);
-    memcpy(staging, data, bytes);
     GLuint buffer = 0;
     glGenBuffersARB(1, &buffer);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)bytes, staging, GL_STATIC_DRAW_ARB);
+    glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)bytes, data, GL_STATIC_DRAW_ARB);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     return buffer;
 }
@@ -23,20 +22,35 @@ static GLuint uploadBuffer(void* staging, const float* data, size_t floats, int 
 ParticleCloud particleCreateCloud(const float* positions, const float* texCoords, const float* attributes,
                                   int attributeSize, int count) {
     ParticleCloud cloud = {count, 0, 0, 0, attributes ? attributeSize : 0};
-    void* staging = vornMalloc((size_t)count * 16);
-    if (!staging) return cloud;
-    cloud.positionBuffer = uploadBuffer(staging, positions, 3, count);
-    cloud.texCoordBuffer = uploadBuffer(staging, texCoords, 2, count);
-    cloud.attributeBuffer = uploadBuffer(staging, attributes, (size_t)cloud.attributeSize, count);
-    free(staging);
+    cloud.positionBuffer = uploadBuffer(positions, 3, count);
+    cloud.texCoordBuffer = uploadBuffer(texCoords, 2, count);
+    cloud.attributeBuffer = uploadBuffer(attributes, (size_t)cloud.attributeSize, count);
     return cloud;
 }
 
+ParticleStart particlePrepareStart(const float* points, int count) {
+    ParticleStart start = {vornPointTexels(points, count), nullptr, count};
+    if (start.texels.texels) start.texCoords = vornTexelCentres(count, start.texels.side, 2);
+    return start;
+}
+
+void particleFreeStart(ParticleStart* start) {
+    free(start->texels.texels);
+    free(start->texCoords);
+    *start = ParticleStart{};
+}
+
 void particleCreateState(ParticleState* state, const float* points, int count, float** texCoords) {
-    float* unused = nullptr;
-    state->homeTarget = vornCreatePointTarget(points, count, texCoords);
-    state->startTarget = vornCreatePointTarget(points, count, &unused);
-    free(unused);
+    ParticleStart start = {vornPointTexels(points, count), nullptr, count};
+    particleCreateStateFrom(state, &start);
+    *texCoords = state->homeTarget ? vornTexelCentres(count, start.texels.side, 3) : nullptr;
+    free(start.texels.texels);
+}
+
+void particleCreateStateFrom(ParticleState* state, const ParticleStart* start) {
+    // The home and start targets hold the same texels.
+    state->homeTarget = vornCreateTexelTarget(&start->texels);
+    state->startTarget = vornCreateTexelTarget(&start->texels);
     int n = state->homeTarget ? state->homeTarget->width : 1;
     state->emptyTarget = vornCreateTargetFormat(n, n, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
     state->currentTarget = state->nextTarget = nullptr;

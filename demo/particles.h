@@ -35,10 +35,22 @@ struct FrameStep {
 
 typedef void (*DeformPass)(const RenderTarget* source, float strength, float frequency, float time);
 
-// The vertex buffers from one staging buffer of count x 16 bytes. attributes may be null.
+// The vertex buffers, straight from the caller's arrays. attributes may be null.
 ParticleCloud particleCreateCloud(const float* positions, const float* texCoords, const float* attributes,
                                   int attributeSize, int count);
-// The home, start and empty targets of a cloud; texCoords receives the texel centres (caller frees).
+
+// The processor half of a cloud's start-up, on any thread: the start positions as texels and
+// each point's texel centre as (s, t) pairs, the layout particleCreateCloud takes.
+struct ParticleStart {
+    PointTexels texels;
+    float* texCoords;  // count pairs; null when a report returned
+    int count;
+};
+ParticleStart particlePrepareStart(const float* points, int count);
+void particleFreeStart(ParticleStart* start);
+// The home, start and empty targets of a cloud from its prepared start.
+void particleCreateStateFrom(ParticleState* state, const ParticleStart* start);
+// Both halves at once; texCoords receives the texel centres as (s, t, 0) triples (caller frees).
 void particleCreateState(ParticleState* state, const float* points, int count, float** texCoords);
 
 void particleBegin(ParticleState* state, FrameStep* step);

@@ -4,12 +4,17 @@
 
 #include "base/run.h"
 #include "demo/effects.h"
+#include "demo/greetings.h"
+#include "demo/modelparticles.h"
+#include "demo/noiseparticles.h"
 #include "engine/capabilities.h"
 #include "engine/image.h"
+#include "engine/obj.h"
 #include "engine/post.h"
 #include "engine/screen.h"
 #include "engine/shader.h"
 #include "engine/state.h"
+#include "engine/texture.h"
 #include "show/grading.h"
 #include "show/music.h"
 #include "show/registry.h"
@@ -24,6 +29,35 @@ int timelineLoop = 0;
 
 static void run(EffectStep step) {
     if (step) step();
+}
+
+void timelinePrefetch() {
+    // In the order timelineLoad needs them. The model particles' points must come before the
+    // noise cloud's: both draw from the shared random sequence.
+    vornPrefetchTexture("data/suvilahti2k.jpg", nullptr);
+    vornPrefetchTexture("data/suvilahti512.jpg", nullptr);
+    modelParticlesPrefetch("data/zembolo.obj");
+    vornPrefetchTexture("data/kaapeli2k.jpg", nullptr);
+    noiseParticlesPrefetch();
+    vornPrefetchOBJ("data/raskolo.obj", 0, 0);
+    vornPrefetchOBJ("data/belmorlo.obj", 0, 0);
+    vornPrefetchOBJ("data/fingerlo.obj", 0, 0);
+    vornPrefetchTexture("data/vignette2.jpg", nullptr);
+    greetingsPrefetch();
+    vornPrefetchTexture("data/bricks_cb_COLOR.jpg", nullptr);
+    vornPrefetchTexture("data/bricks_cb_NRM.jpg", nullptr);
+    vornPrefetchTexture("data/bricks_cb_DISP.jpg", nullptr);
+    vornPrefetchTexture("data/spherical.jpg", nullptr);
+    vornPrefetchTexture("data/merihaka2k.jpg", nullptr);
+    vornPrefetchTexture("data/spherical.jpg", nullptr);
+    vornPrefetchTexture("data/tunneli_cyl.jpg", nullptr);
+    vornPrefetchTexture("data/wormtex.jpg", nullptr);
+    vornPrefetchTexture(nullptr, "data/pallo.jpg");
+    vornPrefetchTexture("data/kakkonen.jpg", "data/kakkonen.jpg");
+    vornPrefetchTexture("data/mf2_c.jpg", "data/mf2_a.jpg");
+    vornPrefetchTexture("data/real2.jpg", nullptr);
+    vornPrefetchTexture("data/tavorin.jpg", nullptr);
+    vornPrefetchTexture("data/vignette.jpg", nullptr);
 }
 
 void timelineLoad() {

@@ -34,6 +34,10 @@ extern SharedResources shared;
 
 extern int timelineLoop;  // 1: pattern 80 seeks back to row 0 instead of ending the run
 
+// Queues the start-up's processor-only work (see base/jobs.h) so that it runs while the main
+// thread opens the window and does the GL work; timelineLoad takes the results where it needs
+// them, and does the work itself when nothing was queued.
+void timelinePrefetch();
 void timelineLoad();
 void timelineFrame();
 // 1 when the "text blend" track at the row puts an image over the frame.

@@ -166,8 +166,8 @@ static void compileDisplayList(Mesh* m) {
     glPopAttrib();
 }
 
-Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
-                    int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags) {
+Mesh* vornPrepareMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
+                      int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags) {
     Mesh* m = (Mesh*)vornMalloc(sizeof(Mesh));
     if (!m) return nullptr;
     memset(m, 0, sizeof(Mesh));
@@ -225,9 +225,35 @@ Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float*
         if (!m->tangents || !computeTangents(m)) return nullptr;
     }
 
+    return m;
+}
+
+Mesh* vornFinishMesh(Mesh* m) {
+    if (!m) return nullptr;
     compileDisplayList(m);
     vornLoadingStep();
     return m;
+}
+
+void vornFreeMesh(Mesh* m) {
+    if (!m) return;
+    if (m->displayList) glDeleteLists(m->displayList, 1);
+    free(m->triangles);
+    free(m->positions);
+    free(m->normals);
+    free(m->texCoords);
+    free(m->colors);
+    free(m->tangents);
+    free(m->indices);
+    free(m->smoothIndices);
+    free(m->seamPairs);
+    free(m);
+}
+
+Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
+                    int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags) {
+    return vornFinishMesh(vornPrepareMesh(indices, positions, texCoords, colors, smoothIndices, seamPairs,
+                                          numVertices, numTriangles, numSeamPairs, flags));
 }
 
 void vornDrawMesh(const Mesh* mesh, uint32_t stateFlags) {

@@ -41,6 +41,14 @@ struct Mesh {
 // and seamPairs may be null. Needs a current GL context; counts one loading step.
 Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
                     int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags);
+// vornBuildMesh in two halves: the processor work (centre, radius, triangles, normals, sphere map,
+// colours, tangents) without GL, callable on any thread; then, with the GL context, the display
+// list and the loading step. vornFinishMesh(null) is null and counts no step.
+Mesh* vornPrepareMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
+                      int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags);
+Mesh* vornFinishMesh(Mesh* mesh);
+// Frees the mesh, its arrays and its display list (when it has one; that needs the GL context).
+void vornFreeMesh(Mesh* mesh);
 
 // Draws with the current matrices, textures and program; stateFlags go to vornBlendMode.
 void vornDrawMesh(const Mesh* mesh, uint32_t stateFlags);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
+#include "base/jobs.h"
 #include "base/memory.h"
 #include "base/report.h"
 
@@ -32,6 +34,7 @@ static uint8_t weldFill[VORN_OBJ_POSITIONS];
 static int32_t weldTexCoord[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
 static int32_t weldVertex[VORN_OBJ_WELD_SLOTS][VORN_OBJ_POSITIONS];
 static int weldDirty;  // buckets [0, weldDirty) may hold slots from an earlier load
+static std::mutex parseLock;  // loads on different threads take turns with the tables above
 
 // The next complete line, NUL-terminated in place of its newline (the file data is the
 // loader's own copy); null when none is left.
@@ -457,11 +460,57 @@ void objFreeModel(ObjModel* model) {
     *model = ObjModel{};
 }
 
-Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+Mesh* objLoadMesh(const char* path, int swapAxes, int flags) {
     char* data = (char*)vornReadFile(path);
     int size = data ? vornFileSize(path) : 0;
-    ObjModel m = objParse(data, size, path, swapAxes);
+    ObjModel m;
+    {
+        std::lock_guard<std::mutex> guard(parseLock);
+        m = objParse(data, size, path, swapAxes);
+    }
     free(data);
-    return vornBuildMesh(m.indices, m.positions, m.texCoords, nullptr, m.smoothIndices, m.seamPairs, m.numVertices,
-                         m.numTriangles, m.numSeamPairs, (uint32_t)flags);
+    return vornPrepareMesh(m.indices, m.positions, m.texCoords, nullptr, m.smoothIndices, m.seamPairs,
+                           m.numVertices, m.numTriangles, m.numSeamPairs, (uint32_t)flags);
+}
+
+// Loads queued by vornPrefetchOBJ, each taken once by the load of the same file and settings.
+enum { MODELS_AHEAD = 8 };
+struct ModelAhead {
+    const char* path;
+    int swapAxes, flags;
+    Mesh* mesh;
+    Job job;
+    int waiting;  // queued and not yet taken
+};
+static ModelAhead modelsAhead[MODELS_AHEAD];
+
+static void loadAhead(void* arg) {
+    ModelAhead* ahead = (ModelAhead*)arg;
+    ahead->mesh = objLoadMesh(ahead->path, ahead->swapAxes, ahead->flags);
+}
+
+void vornPrefetchOBJ(const char* path, int swapAxes, int flags) {
+    for (ModelAhead& ahead : modelsAhead) {
+        if (ahead.waiting) continue;
+        ahead.path = path;
+        ahead.swapAxes = swapAxes;
+        ahead.flags = flags;
+        ahead.mesh = nullptr;
+        ahead.waiting = 1;
+        jobQueue(&ahead.job, loadAhead, &ahead);
+        return;
+    }
+}
+
+Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+    for (ModelAhead& ahead : modelsAhead) {
+        if (!ahead.waiting || strcmp(ahead.path, path) != 0 || ahead.swapAxes != swapAxes || ahead.flags != flags)
+            continue;
+        ahead.waiting = 0;
+        // A load that raised a report is redone here, where the report shows.
+        if (jobWait(&ahead.job)) return vornFinishMesh(ahead.mesh);
+        vornFreeMesh(ahead.mesh);
+        break;
+    }
+    return vornFinishMesh(objLoadMesh(path, swapAxes, flags));
 }

@@ -34,8 +34,15 @@ ObjModel objParse(char* data, int size, const char* path, int swapAxes);
 void objFreeModel(ObjModel* model);
 
 // Loads the file into a new mesh built with `flags`; swapAxes stores (x, y, z) as (-x, z, y).
-// Needs a current GL context. Not reentrant: the working tables are engine-wide.
+// Needs a current GL context. The working tables are engine-wide: parses on different threads
+// take turns.
 Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags);
+// vornLoadOBJ without GL, on any thread: the mesh is prepared (vornPrepareMesh) but has no
+// display list yet; vornFinishMesh gives it one.
+Mesh* objLoadMesh(const char* path, int swapAxes, int flags);
+// Queues objLoadMesh on the start-up job thread (base/jobs.h); the next vornLoadOBJ of the same
+// file and settings finishes that mesh instead of loading again. Up to 8 may wait at a time.
+void vornPrefetchOBJ(const char* path, int swapAxes, int flags);
 
 // While a file is loading: the next line without its newline into out (VORN_OBJ_LINE chars);
 // 0 when no complete line is left.

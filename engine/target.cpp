@@ -112,42 +112,53 @@ RenderTarget* vornCreateCubeTarget(int edge) {
     return endTarget(target);
 }
 
-RenderTarget* vornCreatePointTarget(const float* points, int count, float** texelCoords) {
-    int n = (int)ceil(sqrt((double)count));
-    RenderTarget* target = beginTarget(n, n);
-    if (!target) {
-        if (texelCoords) *texelCoords = nullptr;
-        return nullptr;
+PointTexels vornPointTexels(const float* points, int count) {
+    PointTexels out = {nullptr, (int)ceil(sqrt((double)count))};
+    size_t texels = (size_t)out.side * (size_t)out.side;
+    out.texels = (float*)vornMalloc(texels * 4 * sizeof(float) + 1);
+    if (!out.texels) return out;
+    // Texels past the last point are zero; the others are written whole below.
+    size_t used = count > 0 ? (size_t)count : 0;
+    memset(out.texels + used * 4, 0, (texels - used) * 4 * sizeof(float));
+    for (int k = 0; k < count; k++) {
+        out.texels[k * 4 + 0] = points[k * 3 + 0];
+        out.texels[k * 4 + 1] = points[k * 3 + 1];
+        out.texels[k * 4 + 2] = points[k * 3 + 2];
+        out.texels[k * 4 + 3] = 1.0f;
     }
-    size_t texels = (size_t)n * (size_t)n;
-    float* pixels = (float*)vornMalloc(texels * 4 * sizeof(float) + 1);
-    if (pixels) {
-        // Texels past the last point are zero; the others are written whole below.
-        size_t used = count > 0 ? (size_t)count : 0;
-        memset(pixels + used * 4, 0, (texels - used) * 4 * sizeof(float));
-        for (int k = 0; k < count; k++) {
-            pixels[k * 4 + 0] = points[k * 3 + 0];
-            pixels[k * 4 + 1] = points[k * 3 + 1];
-            pixels[k * 4 + 2] = points[k * 3 + 2];
-            pixels[k * 4 + 3] = 1.0f;
-        }
-    }
-    target->colorTexture = makeTexture2D(n, n, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, pixels, 1);
-    free(pixels);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
+    return out;
+}
 
-    float* coords = (float*)vornMalloc((size_t)(count > 0 ? count : 0) * 3 * sizeof(float) + 1);
-    if (coords && n > 0) {
-        const float h = (float)(0.5 / n);
+float* vornTexelCentres(int count, int side, int components) {
+    float* coords = (float*)vornMalloc((size_t)(count > 0 ? count : 0) * components * sizeof(float) + 1);
+    if (coords && side > 0) {
+        const float h = (float)(0.5 / side);
         for (int k = 0; k < count; k++) {
-            int i = k / n, j = k % n;
-            coords[k * 3 + 0] = h + (float)j / (float)n;
-            coords[k * 3 + 1] = h + (float)i / (float)n;
-            coords[k * 3 + 2] = 0.0f;
+            int i = k / side, j = k % side;
+            float* c = coords + (size_t)k * components;
+            c[0] = h + (float)j / (float)side;
+            c[1] = h + (float)i / (float)side;
+            if (components == 3) c[2] = 0.0f;
         }
     }
-    if (texelCoords) *texelCoords = coords;
+    return coords;
+}
+
+RenderTarget* vornCreateTexelTarget(const PointTexels* texels) {
+    int n = texels->side;
+    RenderTarget* target = beginTarget(n, n);
+    if (!target) return nullptr;
+    target->colorTexture = makeTexture2D(n, n, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, texels->texels, 1);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
     return endTarget(target);
+}
+
+RenderTarget* vornCreatePointTarget(const float* points, int count, float** texelCoords) {
+    PointTexels texels = vornPointTexels(points, count);
+    RenderTarget* target = vornCreateTexelTarget(&texels);
+    free(texels.texels);
+    if (texelCoords) *texelCoords = target ? vornTexelCentres(count, texels.side, 3) : nullptr;
+    return target;
 }
 
 void vornCheckFramebuffer() {

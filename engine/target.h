@@ -29,6 +29,18 @@ RenderTarget* vornCreateTargetPair(int width, int height, GLenum internalFormat0
                                    GLenum internalFormat1, GLenum format1, GLenum type1);
 RenderTarget* vornCreateCubeTarget(int edge);
 RenderTarget* vornCreatePointTarget(const float* points, int count, float** texelCoords);
+// vornCreatePointTarget in parts. The processor parts run on any thread: the points as RGBA32F
+// texels (w = 1) of the smallest square that holds them, zeros past the last point; and the
+// texel centres (s, t) of count points in a side x side square, with a third component 0 when
+// components is 3 (caller frees).
+struct PointTexels {
+    float* texels;  // side x side x 4 floats, caller frees; null when the report returned
+    int side;
+};
+PointTexels vornPointTexels(const float* points, int count);
+float* vornTexelCentres(int count, int side, int components);
+// The target from texels (which stay the caller's); one loading step.
+RenderTarget* vornCreateTexelTarget(const PointTexels* texels);
 void vornCheckFramebuffer();
 
 void vornPushTarget(RenderTarget* target);

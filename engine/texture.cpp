@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/jobs.h"
 #include "base/memory.h"
 #include "base/random.h"
 #include "base/report.h"
@@ -39,18 +40,25 @@ static void uploadLevel0(int width, int height, const unsigned char* pixels) {
 // A power-of-two side for an image side: a 1-pixel side stays 1 (vornNextPow2 gives 0 there).
 static int paddedSide(int n) { return n == 1 ? 1 : vornNextPow2(n); }
 
-Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t flags) {
-    if (!colorPath && !alphaPath) {
-        vornFatal("stoopid");
-        return nullptr;
-    }
+// An image decoded and padded to powers of two, RGBA; pixels is null when a report returned.
+struct PaddedImage {
+    const char* colorPath;
+    const char* alphaPath;
+    unsigned char* pixels;
+    int width, height;  // of the image
+    int pw, ph;         // of the buffer
+};
+
+static void decodePadded(PaddedImage* image) {
+    const char* colorPath = image->colorPath;
+    const char* alphaPath = image->alphaPath;
     int width = 0, height = 0;
     int alphaWidth = 0, alphaHeight = 0;
     unsigned char* alpha = nullptr;
     unsigned char* color = nullptr;
     if (alphaPath) {
         alpha = vornDecodeJPEG(alphaPath, &alphaWidth, &alphaHeight);
-        if (!alpha) return nullptr;
+        if (!alpha) return;
         width = alphaWidth;
         height = alphaHeight;
     }
@@ -58,7 +66,7 @@ Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t 
         color = vornDecodeJPEG(colorPath, &width, &height);
         if (!color) {
             free(alpha);
-            return nullptr;
+            return;
         }
         // The mask is read at the colour image's size: a different size would read past it.
         if (alpha && (alphaWidth != width || alphaHeight != height)) {
@@ -66,7 +74,7 @@ Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t 
             free(alpha);
             vornFatalf("image sizes differ: %s is %dx%d, %s is %dx%d", colorPath, width, height, alphaPath,
                        alphaWidth, alphaHeight);
-            return nullptr;
+            return;
         }
     }
 
@@ -77,35 +85,100 @@ Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t 
     if (!padded) {
         free(color);
         free(alpha);
-        return nullptr;
+        return;
     }
-    memset(padded, 255, (size_t)pw * ph * 4);
+    // Every byte is written once: the image's channels, 255 for a missing image and the padding.
     for (int y = 0; y < height; y++) {
         unsigned char* out = padded + (size_t)y * pw * 4;
         const unsigned char* c = color ? color + (size_t)y * width * 3 : nullptr;
         const unsigned char* a = alpha ? alpha + (size_t)y * width * 3 : nullptr;
-        for (int x = 0; x < width; x++) {
-            if (c) {
+        // One loop per combination, so that none tests per pixel which images there are.
+        if (c && a) {
+            for (int x = 0; x < width; x++) {
                 out[x * 4 + 0] = c[x * 3 + 0];
                 out[x * 4 + 1] = c[x * 3 + 1];
                 out[x * 4 + 2] = c[x * 3 + 2];
+                out[x * 4 + 3] = a[x * 3];
             }
-            if (a) out[x * 4 + 3] = a[x * 3];
+        } else if (c) {
+            for (int x = 0; x < width; x++) {
+                out[x * 4 + 0] = c[x * 3 + 0];
+                out[x * 4 + 1] = c[x * 3 + 1];
+                out[x * 4 + 2] = c[x * 3 + 2];
+                out[x * 4 + 3] = 255;
+            }
+        } else {
+            for (int x = 0; x < width; x++) {
+                out[x * 4 + 0] = out[x * 4 + 1] = out[x * 4 + 2] = 255;
+                out[x * 4 + 3] = a[x * 3];
+            }
         }
+        memset(out + (size_t)width * 4, 255, (size_t)(pw - width) * 4);
     }
-
-    Texture* t = newTexture(pw, ph, (float)width / (float)pw, (float)height / (float)ph, flags);
-    if (t) {
-        if (flags & VORN_NOMIPMAP)
-            uploadLevel0(pw, ph, padded);
-        else {
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded);
-        }
-    }
+    memset(padded + (size_t)height * pw * 4, 255, (size_t)(ph - height) * pw * 4);
     free(color);
     free(alpha);
-    free(padded);
+    *image = PaddedImage{colorPath, alphaPath, padded, width, height, pw, ph};
+}
+
+// Images queued by vornPrefetchTexture, each taken once by the load of the same paths.
+enum { TEXTURES_AHEAD = 32 };
+struct ImageAhead {
+    PaddedImage image;
+    Job job;
+    int waiting;  // queued and not yet taken
+};
+static ImageAhead imagesAhead[TEXTURES_AHEAD];
+
+static void decodeAhead(void* arg) { decodePadded((PaddedImage*)arg); }
+
+static bool samePath(const char* a, const char* b) { return a == b || (a && b && strcmp(a, b) == 0); }
+
+void vornPrefetchTexture(const char* colorPath, const char* alphaPath) {
+    for (ImageAhead& ahead : imagesAhead) {
+        if (ahead.waiting) continue;
+        ahead.image = PaddedImage{colorPath, alphaPath, nullptr, 0, 0, 0, 0};
+        ahead.waiting = 1;
+        jobQueue(&ahead.job, decodeAhead, &ahead.image);
+        return;
+    }
+}
+
+// The padded image of the paths: decoded ahead when one was queued and decoded without a
+// report, otherwise decoded here (where any report shows).
+static PaddedImage takePadded(const char* colorPath, const char* alphaPath) {
+    PaddedImage image = {colorPath, alphaPath, nullptr, 0, 0, 0, 0};
+    for (ImageAhead& ahead : imagesAhead) {
+        if (!ahead.waiting || !samePath(ahead.image.colorPath, colorPath) ||
+            !samePath(ahead.image.alphaPath, alphaPath))
+            continue;
+        ahead.waiting = 0;
+        if (jobWait(&ahead.job)) return ahead.image;
+        free(ahead.image.pixels);
+        break;
+    }
+    decodePadded(&image);
+    return image;
+}
+
+Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t flags) {
+    if (!colorPath && !alphaPath) {
+        vornFatal("stoopid");
+        return nullptr;
+    }
+    PaddedImage image = takePadded(colorPath, alphaPath);
+    if (!image.pixels) return nullptr;
+    int pw = image.pw, ph = image.ph;
+    Texture* t = newTexture(pw, ph, (float)image.width / (float)pw, (float)image.height / (float)ph, flags);
+    if (t) {
+        if (flags & VORN_NOMIPMAP)
+            uploadLevel0(pw, ph, image.pixels);
+        else {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+        }
+    }
+    free(image.pixels);
     vornLoadingStep();
     return t;
 }

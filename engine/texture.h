@@ -18,6 +18,9 @@ extern Texture* vornWhiteTexture;  // 1x1 opaque white, made by vornInit
 // Colour image and/or mask image whose red channel becomes alpha (either path may be null,
 // not both). Returns null only when a fatal report returned (FUCK_VORN).
 Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t flags);
+// Queues decoding and padding the same images on the start-up job thread (base/jobs.h); the
+// next vornLoadTexture of these paths takes the result. Up to 32 may wait at a time.
+void vornPrefetchTexture(const char* colorPath, const char* alphaPath);
 Texture* vornSolidTexture(int width, int height, int r, int g, int b, int a, uint32_t flags);
 // Random bytes from the engine's sequence: per pixel one discarded vornRand, then R, G, B, A from vornRandf.
 Texture* vornNoiseTexture(int width, int height, uint32_t flags);

@@ -110,6 +110,48 @@ TEST(NoiseCloud, PointsFillABallDenserTowardsTheCentre) {
     EXPECT_LT((double)count / candidates, 0.11);
 }
 
+// The sampling as the rule states it: every candidate goes through the noise.
+static void referenceCloudPoints(float* points, int count) {
+    for (int accepted = 0; accepted < count;) {
+        int x = vornRand() % 2048, y = vornRand() % 2048, z = vornRand() % 2048;
+        int n = valueNoise3(8 * x, 8 * y, 8 * z);
+        int dx = x - 1024, dy = y - 1024, dz = z - 1024;
+        double d = std::sqrt((double)(dx * dx + dy * dy + dz * dz));
+        if ((float)((2.0 - d / 512.0) * (float)(n / 1024.0)) > 0.5f) {
+            points[3 * accepted] = (float)dx + 8.0f * vornRandf();
+            points[3 * accepted + 1] = (float)dy + 8.0f * vornRandf();
+            points[3 * accepted + 2] = (float)dz + 8.0f * vornRandf();
+            accepted++;
+        }
+    }
+}
+
+// Candidates refused early by their distance give the same points and draws, and the permutation
+// still takes its draws at the first candidate, whether that one is near or far.
+TEST(NoiseCloud, SameDrawsAndPointsAsEvaluatingEveryCandidate) {
+    auto firstCandidateFar = [](uint32_t s) {
+        int c[3];
+        for (int& v : c) s = s * 69069u + 1u, v = (int)(s >> 17) % 2048 - 1024;
+        return c[0] * c[0] + c[1] * c[1] + c[2] * c[2] >= 768 * 768;
+    };
+    uint32_t near = 1, far = 1;
+    while (firstCandidateFar(near)) near++;
+    while (!firstCandidateFar(far)) far++;
+    for (uint32_t seed : {near, far}) {
+        const int count = 3000;
+        std::vector<float> fast(count * 3), plain(count * 3);
+        noisePermutationBuilt = 0;
+        vornRandState = seed;
+        noiseCloudPoints(fast.data(), count);
+        uint32_t fastEnd = vornRandState;
+        noisePermutationBuilt = 0;
+        vornRandState = seed;
+        referenceCloudPoints(plain.data(), count);
+        EXPECT_EQ(fastEnd, vornRandState) << seed;
+        EXPECT_EQ(fast, plain) << seed;
+    }
+}
+
 // ---------------------------------------------------------------- frames of the effect
 
 static const int W = 160, H = 90;

@@ -68,6 +68,33 @@ TEST(ParticleStep, FullReturnRestoresTheHomePositions) {
         for (int k = 0; k < 3; k++) EXPECT_NEAR(back[i * 4 + k], points[i * 3 + k], 1e-4) << i;
 }
 
+// The start prepared off the GL thread makes the targets particleCreateState makes, and its
+// texel centres are the (s, t) of particleCreateState's triples.
+TEST(ParticleStart, PreparedStartMatchesTheDirectStart) {
+    testInitGL();
+    const int count = 11;  // not a square: the last texels stay empty
+    std::vector<float> points(count * 3);
+    for (int i = 0; i < count * 3; i++) points[i] = (float)(i * 37 % 11) - 4.5f;
+    ParticleState direct, prepared;
+    float* triples = nullptr;
+    particleCreateState(&direct, points.data(), count, &triples);
+    ParticleStart start = particlePrepareStart(points.data(), count);
+    particleCreateStateFrom(&prepared, &start);
+    ASSERT_TRUE(triples && start.texCoords);
+    for (int i = 0; i < count; i++) {
+        EXPECT_EQ(start.texCoords[2 * i], triples[3 * i]) << i;
+        EXPECT_EQ(start.texCoords[2 * i + 1], triples[3 * i + 1]) << i;
+    }
+    ASSERT_EQ(prepared.homeTarget->width, direct.homeTarget->width);
+    std::vector<float> home = readPositions(direct.homeTarget);
+    EXPECT_EQ(readPositions(prepared.homeTarget), home);
+    EXPECT_EQ(readPositions(prepared.startTarget), home);
+    EXPECT_EQ(readPositions(direct.startTarget), home);
+    EXPECT_EQ(prepared.emptyTarget->width, prepared.homeTarget->width);
+    free(triples);
+    particleFreeStart(&start);
+}
+
 TEST(PointSprites, EachSpriteLandsWhereItsTexelSays) {
     testInitGL();
     vornInitVBO();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -384,3 +385,47 @@ TEST(LoadOBJ, CapacitiesAreReportedAndNeverExceeded) {
 }
 
 }  // namespace
+
+// A load queued on the start-up job thread gives the mesh a direct load gives, built the same way
+// (display list, one loading step), and a bad file's report shows once, at the load.
+TEST(LoadOBJ, PrefetchedLoadMatchesADirectLoadAndReportsAtTheLoad) {
+    testInitGL(64, 36);
+    std::string path = writeFile("prefetch", std::string(kTriangle) +
+                                                 "v 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\nvt 0.5 0.5\n"
+                                                 "f 1/1 2/2 3/3\nf 2/2 4/4 3/3\nf 3/5 1/1 4/4\n");
+    // Bytes, so that equal NaNs compare equal too.
+    auto array = [](const float* p, int n) { return std::string((const char*)p, sizeof(float) * (size_t)n); };
+    for (int swapAxes : {0, 1}) {
+        int steps = loadingSteps;
+        Mesh* direct = vornLoadOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
+        vornPrefetchOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
+        Mesh* ahead = vornLoadOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
+        ASSERT_TRUE(direct && ahead);
+        EXPECT_EQ(loadingSteps, steps + 2);
+        EXPECT_NE(ahead->displayList, 0u);
+        ASSERT_EQ(ahead->numVertices, direct->numVertices);
+        EXPECT_EQ(indicesOf(ahead), indicesOf(direct));
+        int n = 3 * direct->numVertices;
+        EXPECT_EQ(array(ahead->positions, n), array(direct->positions, n));
+        EXPECT_EQ(array(ahead->normals, n), array(direct->normals, n));
+        EXPECT_EQ(array(ahead->tangents, 4 * direct->numVertices), array(direct->tangents, 4 * direct->numVertices));
+        vornFreeMesh(direct);
+        vornFreeMesh(ahead);
+    }
+    unlink(path.c_str());
+
+    // Settings that differ from the queued ones load afresh; the queued load waits for its own.
+    const char* utf16 = "tests/fixtures/obj/utf16.obj";
+    vornPrefetchOBJ(utf16, 0, 0);
+    {
+        ReportCapture capture;
+        Mesh* m = vornLoadOBJ(utf16, 1, 0);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(capture.reports.size(), 1u);
+    }
+    ReportCapture capture;
+    Mesh* m = vornLoadOBJ(utf16, 0, 0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(capture.reports.size(), 1u);
+    EXPECT_NE(capture.reports[0].text.find("utf16.obj is UTF-16 text"), std::string::npos) << capture.last();
+}

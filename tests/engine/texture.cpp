@@ -162,6 +162,47 @@ TEST(Texture, BadInputIsReportedAndReturnsNull) {
     }
 }
 
+// An image queued on the start-up job thread loads as the direct load does, and a bad image's
+// report shows once, at the load, with no loading step.
+TEST(Texture, PrefetchedImagesLoadLikeDirectOnesAndReportAtTheLoad) {
+    testInitGL();
+    struct {
+        const char* colour;
+        const char* alpha;
+    } good[] = {{kColour, nullptr}, {nullptr, kMask}, {kColour, kMask}, {"tests/fixtures/thin_1x3.jpg", nullptr}};
+    for (const auto& c : good) {
+        int steps = loadingSteps;
+        Texture* direct = vornLoadTexture(c.colour, c.alpha, VORN_NOMIPMAP);
+        vornPrefetchTexture(c.colour, c.alpha);
+        Texture* ahead = vornLoadTexture(c.colour, c.alpha, VORN_NOMIPMAP);
+        ASSERT_TRUE(direct && ahead);
+        EXPECT_EQ(loadingSteps, steps + 2);
+        EXPECT_EQ(ahead->width, direct->width);
+        EXPECT_EQ(ahead->height, direct->height);
+        EXPECT_EQ(ahead->scaleX, direct->scaleX);
+        EXPECT_EQ(ahead->scaleY, direct->scaleY);
+        EXPECT_EQ(readLevel(ahead, 0), readLevel(direct, 0)) << (c.colour ? c.colour : c.alpha);
+    }
+    struct {
+        const char* colour;
+        const char* alpha;
+        const char* report;
+    } bad[] = {
+        {kColour, kSmallMask, "image sizes differ"},
+        {"tests/fixtures/not_a_jpeg.jpg", nullptr, "error decoding JPEG file tests/fixtures/not_a_jpeg.jpg"},
+        {"tests/fixtures/absent.jpg", kMask, "error opening file: tests/fixtures/absent.jpg"},
+    };
+    for (const auto& c : bad) {
+        ReportCapture capture;
+        vornPrefetchTexture(c.colour, c.alpha);
+        int steps = loadingSteps;
+        EXPECT_EQ(vornLoadTexture(c.colour, c.alpha, 0), nullptr) << c.report;
+        ASSERT_EQ(capture.reports.size(), 1u) << c.report;
+        EXPECT_EQ(capture.reports[0].text.find(c.report), 0u) << capture.last();
+        EXPECT_EQ(loadingSteps, steps);
+    }
+}
+
 // Scratch sizes are computed in 64 bits: an image whose float rows need more than the arena
 // holds is refused, not wrapped to a small request that then runs past the pixels.
 TEST(Texture, ScratchForAnImageBeyondTheArenaIsRefused) {
