@@ -489,6 +489,12 @@ static void loadAhead(void* arg) {
     ahead->mesh = objLoadMesh(ahead->path, ahead->swapAxes, ahead->flags);
 }
 
+int vornModelsAhead() {
+    int count = 0;
+    for (const ModelAhead& ahead : modelsAhead) count += ahead.waiting;
+    return count;
+}
+
 void vornPrefetchOBJ(const char* path, int swapAxes, int flags) {
     for (ModelAhead& ahead : modelsAhead) {
         if (ahead.waiting) continue;

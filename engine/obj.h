@@ -43,6 +43,8 @@ Mesh* objLoadMesh(const char* path, int swapAxes, int flags);
 // Queues objLoadMesh on the start-up job thread (base/jobs.h); the next vornLoadOBJ of the same
 // file and settings finishes that mesh instead of loading again. Up to 8 may wait at a time.
 void vornPrefetchOBJ(const char* path, int swapAxes, int flags);
+// Models queued ahead and not yet taken by a load.
+int vornModelsAhead();
 
 // While a file is loading: the next line without its newline into out (VORN_OBJ_LINE chars);
 // 0 when no complete line is left.

@@ -144,6 +144,12 @@ void vornPrefetchTexture(const char* colorPath, const char* alphaPath) {
     }
 }
 
+int vornTexturesAhead() {
+    int count = 0;
+    for (const ImageAhead& ahead : imagesAhead) count += ahead.waiting;
+    return count;
+}
+
 // The padded image of the paths: decoded ahead when one was queued and decoded without a
 // report, otherwise decoded here (where any report shows).
 static PaddedImage takePadded(const char* colorPath, const char* alphaPath) {

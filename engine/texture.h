@@ -21,6 +21,8 @@ Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t 
 // Queues decoding and padding the same images on the start-up job thread (base/jobs.h); the
 // next vornLoadTexture of these paths takes the result. Up to 32 may wait at a time.
 void vornPrefetchTexture(const char* colorPath, const char* alphaPath);
+// Images queued ahead and not yet taken by a load.
+int vornTexturesAhead();
 Texture* vornSolidTexture(int width, int height, int r, int g, int b, int a, uint32_t flags);
 // Random bytes from the engine's sequence: per pixel one discarded vornRand, then R, G, B, A from vornRandf.
 Texture* vornNoiseTexture(int width, int height, uint32_t flags);

@@ -8,7 +8,9 @@
 #include "app/window.h"
 #include "demo/effects.h"
 #include "demo/timeline.h"
+#include "engine/obj.h"
 #include "engine/state.h"
+#include "engine/texture.h"
 #include "platform/audio/bass.h"
 #include "show/music.h"
 #include "show/registry.h"
@@ -25,12 +27,16 @@ static void testEffect(float pattern) {
 }
 
 static int stepsAtStartUp = -1;
+static int imagesLeftAhead = -1, modelsLeftAhead = -1;
 
 class Timeline : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         testInitGL(W, H);
+        timelinePrefetch();
         timelineLoad();
+        imagesLeftAhead = vornTexturesAhead();
+        modelsLeftAhead = vornModelsAhead();
         stepsAtStartUp = loadingSteps;
         loadingDone = 1;
         audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
@@ -131,6 +137,13 @@ TEST_F(Timeline, TheShowEndsOnTheFirstFrameOfPatternEighty) {
 // Every resource the start-up makes counts one step: 1 in vornInit (the white texture) and 52
 // in timelineLoad (19 textures, 24 render targets, 9 meshes).
 TEST_F(Timeline, StartUpCountsOneLoadingStepPerResource) { EXPECT_EQ(stepsAtStartUp, 53); }
+
+// The start-up queues its files ahead in a list of its own: each of them must be one the
+// loading then takes, or its decoded data would only wait in memory.
+TEST_F(Timeline, EverythingQueuedAheadIsTakenByTheLoading) {
+    EXPECT_EQ(imagesLeftAhead, 0);
+    EXPECT_EQ(modelsLeftAhead, 0);
+}
 
 // Music that ends before row 5120 ends the show where it ends, or starts it again with --loop.
 TEST_F(Timeline, MusicShorterThanTheShowEndsItOrLoopsAtItsEnd) {
