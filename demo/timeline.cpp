@@ -35,7 +35,9 @@ void timelineLoad() {
     run(effects.noiseParticlesInit);
 
     int w = vornScreen.width, h = vornScreen.height;
-    shared.floatTarget = vornCreateTargetFormat(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
+    // Nothing draws into or reads the float target: it is made for its place and loading step
+    // only, at the smallest size (full size it would hold 40 MB at 1920x1080).
+    shared.floatTarget = vornCreateTargetFormat(1, 1, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
     shared.floatSceneTarget = vornCreateTargetPair(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_LUMINANCE32F_ARB,
                                                    GL_LUMINANCE, GL_FLOAT);
     shared.occlusionTarget = vornCreateTargetFormat(640, 480, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE);
@@ -67,7 +69,12 @@ void timelineLoad() {
     run(effects.wormLoadTextures);
 
     shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
+    // Nothing samples this one either: the file is loaded and checked, the storage given back.
     shared.unreadTexture = vornLoadTexture("data/kakkonen.jpg", "data/kakkonen.jpg", 0);
+    if (shared.unreadTexture) {
+        glDeleteTextures(1, &shared.unreadTexture->id);
+        shared.unreadTexture->id = 0;
+    }
     shared.titleImage1 = vornLoadTexture("data/mf2_c.jpg", "data/mf2_a.jpg", 0);
     shared.titleImage2 = vornLoadTexture("data/real2.jpg", nullptr, 0);
     shared.logoImage = vornLoadTexture("data/tavorin.jpg", nullptr, 0);
