@@ -84,21 +84,6 @@ void scatterPointsOnMesh(const Mesh* mesh, float density, int fixedCount, float*
     *count = total;
 }
 
-// The model is only needed for scattering: its arrays and display list go once the points exist.
-static void freeMesh(Mesh* m) {
-    if (m->displayList) glDeleteLists(m->displayList, 1);
-    free(m->triangles);
-    free(m->positions);
-    free(m->normals);
-    free(m->texCoords);
-    free(m->colors);
-    free(m->tangents);
-    free(m->indices);
-    free(m->smoothIndices);
-    free(m->seamPairs);
-    free(m);
-}
-
 // The texel centres come as triples; the cloud's buffer takes pairs.
 static void packPairs(float* coords, int count) {
     for (int i = 0; i < count; i++) {
@@ -131,7 +116,7 @@ void modelParticlesLoad(const char* modelPath) {
     }
     free(positions);
     free(normals);
-    freeMesh(model);
+    vornFreeMesh(model);  // only needed for scattering
 }
 
 void modelParticlesInit() { modelParticlesLoad("data/zembolo.obj"); }

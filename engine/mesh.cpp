@@ -230,6 +230,28 @@ Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float*
     return m;
 }
 
+void vornFreeMeshArrays(Mesh* m) {
+    free(m->triangles);
+    free(m->positions);
+    free(m->normals);
+    free(m->texCoords);
+    free(m->colors);
+    free(m->tangents);
+    free(m->indices);
+    free(m->smoothIndices);
+    free(m->seamPairs);
+    m->triangles = nullptr;
+    m->positions = m->normals = m->texCoords = m->colors = m->tangents = nullptr;
+    m->indices = m->smoothIndices = m->seamPairs = nullptr;
+}
+
+void vornFreeMesh(Mesh* m) {
+    if (!m) return;
+    if (m->displayList) glDeleteLists(m->displayList, 1);
+    vornFreeMeshArrays(m);
+    free(m);
+}
+
 void vornDrawMesh(const Mesh* mesh, uint32_t stateFlags) {
     vornPushAll();
     vornBlendMode(stateFlags);

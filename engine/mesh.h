@@ -42,6 +42,11 @@ struct Mesh {
 Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
                     int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags);
 
+// Frees the vertex and triangle arrays and nulls them; the display list, the counts, the
+// centre and the radius stay, so the mesh still draws. For meshes only ever drawn.
+void vornFreeMeshArrays(Mesh* mesh);
+// Frees the arrays, the display list and the record. Null is allowed.
+void vornFreeMesh(Mesh* mesh);
 // Draws with the current matrices, textures and program; stateFlags go to vornBlendMode.
 void vornDrawMesh(const Mesh* mesh, uint32_t stateFlags);
 
