@@ -10,6 +10,7 @@
 #include "engine/screen.h"
 #include "engine/shader.h"
 #include "engine/state.h"
+#include "platform/platform.h"
 #include "show/grading.h"
 #include "show/music.h"
 #include "show/registry.h"
@@ -22,8 +23,13 @@ int timelineLoop = 0;
 #define GL_LUMINANCE32F_ARB 0x8818
 #endif
 
+// An effect's start-up frees its working buffers (points, volumes, decoded images) at the
+// end; their pages go back before the next step, so the start-up's peak is not the sum of
+// every step's leftovers.
 static void run(EffectStep step) {
-    if (step) step();
+    if (!step) return;
+    step();
+    platformReleaseFreedMemory();
 }
 
 void timelineLoad() {
