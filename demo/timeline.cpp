@@ -52,7 +52,7 @@ void timelineLoad() {
     shared.mainTarget = vornCreateTarget(w, h, 0);
     shared.halfTarget = vornCreateTarget(w / 2, h / 2, 0);
     for (int i = 0; i < GLOW_LEVELS; i++) {
-        shared.glowTargets[i] = vornCreateTarget(w, h, 0);
+        shared.glowTargets[i] = vornCreateTarget(w, h, VORN_NODEPTH);  // only 2D passes draw here
         w = w / 2 > 1 ? w / 2 : 1;
         h = h / 2 > 1 ? h / 2 : 1;
     }
