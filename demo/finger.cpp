@@ -68,6 +68,7 @@ static GLuint makeBuffer(const void* data, size_t bytes) {
 
 void fingerInitModel(const char* modelPath) {
     finger.model = vornLoadOBJ(modelPath, 0, 0);
+    if (finger.model) vornFreeMeshArrays(finger.model);  // drawn from its display list only
     finger.sceneTarget = vornCreateTargetPair(512, 512, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LUMINANCE32F_ARB,
                                               GL_LUMINANCE, GL_FLOAT);
     finger.occlusionTarget = vornCreateTargetFormat(512, 512, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE);

@@ -122,6 +122,12 @@ void morphInit() {
     Mesh* headA = morphLoadHead("data/raskolo.obj");
     Mesh* headB = morphLoadHead("data/belmorlo.obj");
     morphSetup(headA, headB);
+    // The heads and the staging buffer only feed the volume: the effect never draws the heads.
+    vornFreeMesh(morph.headA);
+    vornFreeMesh(morph.headB);
+    free(morph.staging);
+    morph.headA = morph.headB = nullptr;
+    morph.staging = nullptr;
 }
 
 void morphLoadTextures() {

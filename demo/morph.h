@@ -19,8 +19,8 @@ enum {
 
 // The effect's own data, made by morphInit and morphLoadTextures.
 struct MorphState {
-    Mesh* headA;
-    Mesh* headB;
+    Mesh* headA;                    // the heads and the staging buffer: freed by morphInit
+    Mesh* headB;                    // once the volume holds them (kept by morphSetup alone)
     Mesh* spareCube;                // made and never drawn
     RenderTarget* spareCubeTarget;  // made and never drawn
     unsigned char* staging;         // 128^3 RGBA texels, x + 128 y + 16384 z

@@ -142,7 +142,16 @@ void drawPointSprites(const PointSprites* s) {
         glEnableClientState(third);
     }
 
-    glDrawArrays(GL_POINTS, 0, c->count);
+    // In blocks, each finished before the next: the software rasteriser queues the binned
+    // points of every draw it has not finished, which for a million sprites is ~150 MB of
+    // memory taken and given back every frame. Waiting per block holds that to one block's
+    // worth and costs no time (the vertex stage and the rasteriser share the same cores).
+    // Same points, same order: the same pixels.
+    for (int first = 0; first < c->count; first += POINT_SPRITE_BLOCK) {
+        int n = c->count - first < POINT_SPRITE_BLOCK ? c->count - first : POINT_SPRITE_BLOCK;
+        glDrawArrays(GL_POINTS, first, n);
+        if (first + n < c->count) glFinish();
+    }
 
     glUseProgramObjectARB(0);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);

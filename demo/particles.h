@@ -80,5 +80,7 @@ struct PointSprites {
     GLuint thirdTexture;
     float psize;
 };
-// Draws the cloud as point sprites; the caller has set blending and the alpha test.
+enum { POINT_SPRITE_BLOCK = 65536 };  // points per draw call (see drawPointSprites)
+// Draws the cloud as point sprites, in blocks of POINT_SPRITE_BLOCK; the caller has set
+// blending and the alpha test.
 void drawPointSprites(const PointSprites* sprites);

@@ -15,6 +15,7 @@
 #include "engine/shader.h"
 #include "engine/state.h"
 #include "engine/texture.h"
+#include "platform/platform.h"
 #include "show/grading.h"
 #include "show/music.h"
 #include "show/registry.h"
@@ -27,8 +28,13 @@ int timelineLoop = 0;
 #define GL_LUMINANCE32F_ARB 0x8818
 #endif
 
+// An effect's start-up frees its working buffers (points, volumes, decoded images) at the
+// end; their pages go back before the next step, so the start-up's peak is not the sum of
+// every step's leftovers.
 static void run(EffectStep step) {
-    if (step) step();
+    if (!step) return;
+    step();
+    platformReleaseFreedMemory();
 }
 
 void timelinePrefetch() {
@@ -69,7 +75,9 @@ void timelineLoad() {
     run(effects.noiseParticlesInit);
 
     int w = vornScreen.width, h = vornScreen.height;
-    shared.floatTarget = vornCreateTargetFormat(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
+    // Nothing draws into or reads the float target: it is made for its place and loading step
+    // only, at the smallest size (full size it would hold 40 MB at 1920x1080).
+    shared.floatTarget = vornCreateTargetFormat(1, 1, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
     shared.floatSceneTarget = vornCreateTargetPair(w, h, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT, GL_LUMINANCE32F_ARB,
                                                    GL_LUMINANCE, GL_FLOAT);
     shared.occlusionTarget = vornCreateTargetFormat(640, 480, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE);
@@ -78,7 +86,7 @@ void timelineLoad() {
     shared.mainTarget = vornCreateTarget(w, h, 0);
     shared.halfTarget = vornCreateTarget(w / 2, h / 2, 0);
     for (int i = 0; i < GLOW_LEVELS; i++) {
-        shared.glowTargets[i] = vornCreateTarget(w, h, 0);
+        shared.glowTargets[i] = vornCreateTarget(w, h, VORN_NODEPTH);  // only 2D passes draw here
         w = w / 2 > 1 ? w / 2 : 1;
         h = h / 2 > 1 ? h / 2 : 1;
     }
@@ -101,7 +109,12 @@ void timelineLoad() {
     run(effects.wormLoadTextures);
 
     shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
+    // Nothing samples this one either: the file is loaded and checked, the storage given back.
     shared.unreadTexture = vornLoadTexture("data/kakkonen.jpg", "data/kakkonen.jpg", 0);
+    if (shared.unreadTexture) {
+        glDeleteTextures(1, &shared.unreadTexture->id);
+        shared.unreadTexture->id = 0;
+    }
     shared.titleImage1 = vornLoadTexture("data/mf2_c.jpg", "data/mf2_a.jpg", 0);
     shared.titleImage2 = vornLoadTexture("data/real2.jpg", nullptr, 0);
     shared.logoImage = vornLoadTexture("data/tavorin.jpg", nullptr, 0);

@@ -235,9 +235,7 @@ Mesh* vornFinishMesh(Mesh* m) {
     return m;
 }
 
-void vornFreeMesh(Mesh* m) {
-    if (!m) return;
-    if (m->displayList) glDeleteLists(m->displayList, 1);
+void vornFreeMeshArrays(Mesh* m) {
     free(m->triangles);
     free(m->positions);
     free(m->normals);
@@ -247,6 +245,15 @@ void vornFreeMesh(Mesh* m) {
     free(m->indices);
     free(m->smoothIndices);
     free(m->seamPairs);
+    m->triangles = nullptr;
+    m->positions = m->normals = m->texCoords = m->colors = m->tangents = nullptr;
+    m->indices = m->smoothIndices = m->seamPairs = nullptr;
+}
+
+void vornFreeMesh(Mesh* m) {
+    if (!m) return;
+    if (m->displayList) glDeleteLists(m->displayList, 1);
+    vornFreeMeshArrays(m);
     free(m);
 }
 

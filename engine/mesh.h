@@ -47,9 +47,12 @@ Mesh* vornBuildMesh(int32_t* indices, float* positions, float* texCoords, float*
 Mesh* vornPrepareMesh(int32_t* indices, float* positions, float* texCoords, float* colors, int32_t* smoothIndices,
                       int32_t* seamPairs, int numVertices, int numTriangles, int numSeamPairs, uint32_t flags);
 Mesh* vornFinishMesh(Mesh* mesh);
-// Frees the mesh, its arrays and its display list (when it has one; that needs the GL context).
+// Frees the vertex and triangle arrays and nulls them; the display list, the counts, the
+// centre and the radius stay, so the mesh still draws. For meshes only ever drawn.
+void vornFreeMeshArrays(Mesh* mesh);
+// Frees the arrays, the display list (when it has one; that needs the GL context) and the
+// record. Null is allowed.
 void vornFreeMesh(Mesh* mesh);
-
 // Draws with the current matrices, textures and program; stateFlags go to vornBlendMode.
 void vornDrawMesh(const Mesh* mesh, uint32_t stateFlags);
 

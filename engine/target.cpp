@@ -28,13 +28,15 @@ void vornSetViewport() {
     }
 }
 
-// Record, framebuffer and depth renderbuffer; the framebuffer is left bound for the colour attachments.
-static RenderTarget* beginTarget(int width, int height) {
+// Record, framebuffer and (unless depth is 0) depth renderbuffer; the framebuffer is left bound
+// for the colour attachments.
+static RenderTarget* beginTarget(int width, int height, int depth = 1) {
     RenderTarget* target = (RenderTarget*)vornMalloc(sizeof(RenderTarget));
     if (!target) return nullptr;
     *target = RenderTarget{0, 0, 0, 0, width, height};
     glGenFramebuffersEXT(1, &target->fbo);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->fbo);
+    if (!depth) return target;
     glGenRenderbuffersEXT(1, &target->depthBuffer);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, target->depthBuffer);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
@@ -67,7 +69,7 @@ static GLuint makeTexture2D(int width, int height, GLenum internalFormat, GLenum
 }
 
 RenderTarget* vornCreateTarget(int width, int height, int flags) {
-    RenderTarget* target = beginTarget(width, height);
+    RenderTarget* target = beginTarget(width, height, !(flags & VORN_NODEPTH));
     if (!target) return nullptr;
     target->colorTexture = makeTexture2D(width, height, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0);
     if (!(flags & VORN_NOMIPMAP)) glGenerateMipmapEXT(GL_TEXTURE_2D);

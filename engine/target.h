@@ -23,6 +23,8 @@ extern int targetDepth;
 
 void vornInitScreenTarget();  // slot 0: the window, at the display size
 
+// RGBA8 colour, mipmapped unless flags has VORN_NOMIPMAP; VORN_NODEPTH in flags leaves out the
+// depth buffer, for targets only ever drawn with the depth test off.
 RenderTarget* vornCreateTarget(int width, int height, int flags);
 RenderTarget* vornCreateTargetFormat(int width, int height, GLenum internalFormat, GLenum format, GLenum type);
 RenderTarget* vornCreateTargetPair(int width, int height, GLenum internalFormat0, GLenum format0, GLenum type0,

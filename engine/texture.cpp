@@ -29,6 +29,14 @@ static Texture* newTexture(int width, int height, float scaleX, float scaleY, ui
     *t = Texture{0, scaleX, scaleY, 1.0f, width, height, flags};
     glGenTextures(1, &t->id);
     glBindTexture(GL_TEXTURE_2D, t->id);
+    // Naming the last level of the full chain up front lets the driver allocate the chain at
+    // the first level's upload; otherwise it keeps that level twice (on its own and in the
+    // chain) until the texture is first drawn with. Sampling is the same: the chain ends there.
+    if (!(flags & VORN_NOMIPMAP)) {
+        int last = 0;
+        for (int side = width > height ? width : height; side > 1; side /= 2) last++;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, last);
+    }
     return t;
 }
 

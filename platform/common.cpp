@@ -1,5 +1,9 @@
 #include "platform/common.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -76,4 +80,10 @@ void platformLastLine(const char* text, size_t length, char* out, size_t outSize
     size_t start = end;
     while (start > 0 && text[start - 1] != '\r' && text[start - 1] != '\n') start--;
     snprintf(out, outSize, "%.*s", (int)(end - start), text + start);
+}
+
+void platformReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);  // the trim threshold is set high so that frames keep their pages
+#endif
 }

@@ -153,6 +153,9 @@ void platformSetMessageBoxHook(PlatformMessageBoxHook hook);
 // Time and environment.
 void platformSleep(unsigned milliseconds);
 uint32_t platformMilliseconds();  // wall-clock milliseconds (the virtual clock when one is set)
+// Gives the pages of freed heap memory back to the system where the C library keeps them
+// (start-up frees large buffers; the frame loop is left to reuse its own). A few ms.
+void platformReleaseFreedMemory();
 double platformSeconds();         // monotonic seconds since an arbitrary start, never virtual
 // A virtual clock for offline rendering: milliseconds then read `seconds` instead of the wall.
 void platformSetVirtualClock(int enabled, double seconds);

@@ -14,7 +14,8 @@ static int decoderReady() {
 
 static int decodeOpened(mpg123_handle* mh, int16_t** samples, uint64_t* frames, uint32_t* rate) {
     // The exact length comes from a full scan (or the encoder's info frame), so the buffer
-    // is sized once; it grows only if the decoder delivers more than announced.
+    // is sized once; it grows only if the decoder delivers more than announced, and is
+    // trimmed to what was decoded.
     if (mpg123_scan(mh) != MPG123_OK) return 0;
     long fileRate = 0;
     int channels = 0, encoding = 0;
@@ -27,7 +28,7 @@ static int decodeOpened(mpg123_handle* mh, int16_t** samples, uint64_t* frames, 
     if (!buffer) return 0;
     size_t used = 0;
     for (;;) {
-        if (capacity - used < 16384) {
+        if (used == capacity) {
             size_t grown = capacity * 2;
             unsigned char* more = (unsigned char*)realloc(buffer, grown);
             if (!more) {
@@ -52,6 +53,10 @@ static int decodeOpened(mpg123_handle* mh, int16_t** samples, uint64_t* frames, 
     if (used == 0) {
         free(buffer);
         return 0;
+    }
+    if (used < capacity) {  // the decoder delivered less than announced: give the rest back
+        unsigned char* fitted = (unsigned char*)realloc(buffer, used);
+        if (fitted) buffer = fitted;
     }
     *samples = (int16_t*)buffer;
     *frames = used / 4;

@@ -2,6 +2,7 @@
 // sprites placed from their position texels, on a real headless context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -122,6 +123,51 @@ TEST(PointSprites, EachSpriteLandsWhereItsTexelSays) {
     drawPointSprites(&sprites);
     Pixel first = testReadPixel(16, 32), second = testReadPixel(48, 48), empty = testReadPixel(16, 48);
     vornPopTarget();
+    EXPECT_GT(first.r + first.g + first.b, 0);
+    EXPECT_GT(second.r + second.g + second.b, 0);
+    EXPECT_EQ(empty.r + empty.g + empty.b, 0);
+}
+
+TEST(PointSprites, CloudsLargerThanOneDrawCallDrawTheirLastPoints) {
+    testInitGL();
+    vornInitVBO();
+    vornCheckFloatTextures();
+    loadShaders();
+    // A cloud drawn in two blocks: every point but the last two sits at one spot; the last of the
+    // first block and the one point of the second block each have a spot of their own.
+    const int count = POINT_SPRITE_BLOCK + 1;
+    std::vector<float> points((size_t)count * 3), starts((size_t)count * 3, 0.0f);
+    for (int i = 0; i < count; i++) {
+        float* p = &points[(size_t)i * 3];
+        p[0] = -0.5f, p[1] = 0.0f, p[2] = -0.5f;
+    }
+    const float lastOfFirst[3] = {0.5f, 0.5f, -0.5f}, onlyOfSecond[3] = {0.5f, -0.5f, -0.5f};
+    std::copy(lastOfFirst, lastOfFirst + 3, &points[(size_t)(POINT_SPRITE_BLOCK - 1) * 3]);
+    std::copy(onlyOfSecond, onlyOfSecond + 3, &points[(size_t)POINT_SPRITE_BLOCK * 3]);
+    float* texCoords = nullptr;
+    RenderTarget* positions = vornCreatePointTarget(points.data(), count, &texCoords);
+    for (int i = 0; i < count; i++) {  // (s, t, 0) -> (s, t)
+        texCoords[2 * i] = texCoords[3 * i];
+        texCoords[2 * i + 1] = texCoords[3 * i + 1];
+    }
+    ParticleCloud cloud = particleCreateCloud(starts.data(), texCoords, nullptr, 0, count);
+    free(texCoords);
+    Texture* white = vornSolidTexture(4, 4, 255, 255, 255, 255, VORN_NOMIPMAP);
+
+    RenderTarget* canvas = vornCreateTarget(64, 64, VORN_NOMIPMAP);
+    vornPushTarget(canvas);
+    vornResetState(&vornBlack);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vornBlendMode(VORN_ADD | VORN_NODEPTH);
+    PointSprites sprites = {shaderVtfssao, &cloud, white->id, positions->colorTexture, nullptr, 0, 0.05f};
+    drawPointSprites(&sprites);
+    Pixel crowd = testReadPixel(16, 32), first = testReadPixel(48, 48), second = testReadPixel(48, 16),
+          empty = testReadPixel(16, 48);
+    vornPopTarget();
+    EXPECT_GT(crowd.r + crowd.g + crowd.b, 0);
     EXPECT_GT(first.r + first.g + first.b, 0);
     EXPECT_GT(second.r + second.g + second.b, 0);
     EXPECT_EQ(empty.r + empty.g + empty.b, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/window.h"
@@ -102,6 +103,29 @@ TEST_F(TargetTest, EveryVariantIsCompleteAndLeavesTheWindowBound) {
     EXPECT_EQ(face[0], 255);
     glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_Z, 0, GL_RGBA, GL_UNSIGNED_BYTE, face.data());
     EXPECT_EQ(face[0], 0);
+}
+
+TEST_F(TargetTest, TargetWithoutDepthIsCompleteAndTakesPasses) {
+    ReportCapture capture;
+    int steps = loadingSteps;
+    RenderTarget* t = vornCreateTarget(16, 8, VORN_NODEPTH);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(capture.reports.empty()) << capture.last();
+    EXPECT_EQ(loadingSteps, steps + 1);
+    EXPECT_EQ(boundFramebuffer(), 0);
+    EXPECT_EQ(t->depthBuffer, 0u);
+    EXPECT_EQ(levelParameter(t->colorTexture, 1, GL_TEXTURE_WIDTH), 8);  // still mipmapped
+
+    vornPushTarget(t);
+    clearTo(0, 0, 0, 1);
+    vornFade(0.5f, 0.25f, 1.0f, 1.0f, VORN_NODEPTH | VORN_ADD);
+    std::vector<unsigned char> px(16 * 8 * 4, 7);
+    glReadPixels(0, 0, 16, 8, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    vornPopTarget();
+    EXPECT_NEAR(px[0], 128, 1);
+    EXPECT_NEAR(px[1], 64, 1);
+    EXPECT_EQ(px[2], 255);
+    EXPECT_EQ(memcmp(px.data(), &px[4 * (16 * 8 - 1)], 4), 0);  // the whole target
 }
 
 TEST_F(TargetTest, PointTargetHoldsPointsAtTexelCentres) {

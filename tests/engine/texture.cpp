@@ -134,6 +134,9 @@ TEST(Texture, OddSizesAndMipmappedLoad) {
     EXPECT_FLOAT_EQ(grey->scaleX, 1.0f);
     EXPECT_FLOAT_EQ(grey->scaleY, 1.0f);
     EXPECT_EQ(levelWidth(grey, 6), 1);
+    GLint maxLevel = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);  // levelWidth bound it
+    EXPECT_EQ(maxLevel, 6);
 }
 
 TEST(Texture, BadInputIsReportedAndReturnsNull) {
@@ -245,6 +248,12 @@ TEST(Texture, SolidTextureLevels) {
         EXPECT_EQ(levelWidth(t, c.levels - 1), c.lastW) << c.w << "x" << c.h;
         EXPECT_EQ(levelWidth(t, c.levels - 1, GL_TEXTURE_HEIGHT), c.lastH) << c.w << "x" << c.h;
         EXPECT_EQ(levelWidth(t, c.levels), 0) << c.w << "x" << c.h;
+        // A chain names its last level (so the driver allocates it whole at once); that level
+        // is the 1x1 one, so sampling still reaches it. A single level keeps the default.
+        GLint maxLevel = -1;
+        glBindTexture(GL_TEXTURE_2D, t->id);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+        EXPECT_EQ(maxLevel, c.flags & VORN_NOMIPMAP ? 1000 : c.levels - 1) << c.w << "x" << c.h;
         // 256x1 is only ever halved in x.
         if (c.h == 1) {
             for (int l = 0; l < c.levels; l++) EXPECT_EQ(levelWidth(t, l, GL_TEXTURE_HEIGHT), 1);
