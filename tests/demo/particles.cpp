@@ -96,6 +96,22 @@ TEST(ParticleStart, PreparedStartMatchesTheDirectStart) {
     particleFreeStart(&start);
 }
 
+// Draws the cloud's white sprites additively onto a black 64x64 canvas through identity
+// matrices, at the positions in the point target; the canvas stays current for reading.
+static void drawOnCanvas(const ParticleCloud* cloud, const RenderTarget* positions) {
+    Texture* white = vornSolidTexture(4, 4, 255, 255, 255, 255, VORN_NOMIPMAP);
+    RenderTarget* canvas = vornCreateTarget(64, 64, VORN_NOMIPMAP);
+    vornPushTarget(canvas);
+    vornResetState(&vornBlack);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    vornBlendMode(VORN_ADD | VORN_NODEPTH);
+    PointSprites sprites = {shaderVtfssao, cloud, white->id, positions->colorTexture, nullptr, 0, 0.05f};
+    drawPointSprites(&sprites);
+}
+
 TEST(PointSprites, EachSpriteLandsWhereItsTexelSays) {
     testInitGL();
     vornInitVBO();
@@ -109,18 +125,7 @@ TEST(PointSprites, EachSpriteLandsWhereItsTexelSays) {
     const float texCoords2[4] = {texCoords[0], texCoords[1], texCoords[3], texCoords[4]};  // (s, t, 0) -> (s, t)
     ParticleCloud cloud = particleCreateCloud(starts, texCoords2, nullptr, 0, 2);
     free(texCoords);
-    Texture* white = vornSolidTexture(4, 4, 255, 255, 255, 255, VORN_NOMIPMAP);
-
-    RenderTarget* canvas = vornCreateTarget(64, 64, VORN_NOMIPMAP);
-    vornPushTarget(canvas);
-    vornResetState(&vornBlack);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    vornBlendMode(VORN_ADD | VORN_NODEPTH);
-    PointSprites sprites = {shaderVtfssao, &cloud, white->id, positions->colorTexture, nullptr, 0, 0.05f};
-    drawPointSprites(&sprites);
+    drawOnCanvas(&cloud, positions);
     Pixel first = testReadPixel(16, 32), second = testReadPixel(48, 48), empty = testReadPixel(16, 48);
     vornPopTarget();
     EXPECT_GT(first.r + first.g + first.b, 0);
@@ -152,18 +157,7 @@ TEST(PointSprites, CloudsLargerThanOneDrawCallDrawTheirLastPoints) {
     }
     ParticleCloud cloud = particleCreateCloud(starts.data(), texCoords, nullptr, 0, count);
     free(texCoords);
-    Texture* white = vornSolidTexture(4, 4, 255, 255, 255, 255, VORN_NOMIPMAP);
-
-    RenderTarget* canvas = vornCreateTarget(64, 64, VORN_NOMIPMAP);
-    vornPushTarget(canvas);
-    vornResetState(&vornBlack);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    vornBlendMode(VORN_ADD | VORN_NODEPTH);
-    PointSprites sprites = {shaderVtfssao, &cloud, white->id, positions->colorTexture, nullptr, 0, 0.05f};
-    drawPointSprites(&sprites);
+    drawOnCanvas(&cloud, positions);
     Pixel crowd = testReadPixel(16, 32), first = testReadPixel(48, 48), second = testReadPixel(48, 16),
           empty = testReadPixel(16, 48);
     vornPopTarget();
