@@ -107,7 +107,7 @@ void morphSetup(Mesh* headA, Mesh* headB) {
 }
 
 Mesh* morphLoadHead(const char* path) {
-    Mesh* mesh = vornLoadOBJ(path, 0, 0);
+    Mesh* mesh = vornLoadOBJUndrawn(path, 0, 0);  // only voxelised, never drawn
     if (!mesh) return nullptr;
     float s, offset[3];
     if (mesh->numTriangles < 1 || !morphVolumeFit(mesh->positions, mesh->numVertices, &s, offset)) {

@@ -10,6 +10,7 @@
 #include "base/jobs.h"
 #include "base/memory.h"
 #include "base/report.h"
+#include "engine/screen.h"
 
 // Working state of the load in progress (reset by every vornLoadOBJ).
 static char* objData;
@@ -508,15 +509,24 @@ void vornPrefetchOBJ(const char* path, int swapAxes, int flags) {
     }
 }
 
-Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) {
+// The prepared mesh of the file: the one loaded ahead when it was queued and loaded without a
+// report, otherwise loaded here (where any report shows).
+static Mesh* takeMesh(const char* path, int swapAxes, int flags) {
     for (ModelAhead& ahead : modelsAhead) {
         if (!ahead.waiting || strcmp(ahead.path, path) != 0 || ahead.swapAxes != swapAxes || ahead.flags != flags)
             continue;
         ahead.waiting = 0;
-        // A load that raised a report is redone here, where the report shows.
-        if (jobWait(&ahead.job)) return vornFinishMesh(ahead.mesh);
+        if (jobWait(&ahead.job)) return ahead.mesh;
         vornFreeMesh(ahead.mesh);
         break;
     }
-    return vornFinishMesh(objLoadMesh(path, swapAxes, flags));
+    return objLoadMesh(path, swapAxes, flags);
+}
+
+Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags) { return vornFinishMesh(takeMesh(path, swapAxes, flags)); }
+
+Mesh* vornLoadOBJUndrawn(const char* path, int swapAxes, int flags) {
+    Mesh* mesh = takeMesh(path, swapAxes, flags);
+    if (mesh) vornLoadingStep();  // the step a load counts, display list or not
+    return mesh;
 }

@@ -40,8 +40,12 @@ Mesh* vornLoadOBJ(const char* path, int swapAxes, int flags);
 // vornLoadOBJ without GL, on any thread: the mesh is prepared (vornPrepareMesh) but has no
 // display list yet; vornFinishMesh gives it one.
 Mesh* objLoadMesh(const char* path, int swapAxes, int flags);
-// Queues objLoadMesh on the start-up job thread (base/jobs.h); the next vornLoadOBJ of the same
-// file and settings finishes that mesh instead of loading again. Up to 8 may wait at a time.
+// vornLoadOBJ for a model that is never drawn, only read (voxelised, scattered on): the same
+// arrays and loading step, without the display list. Needs the GL context only for reports.
+Mesh* vornLoadOBJUndrawn(const char* path, int swapAxes, int flags);
+// Queues objLoadMesh on the start-up job thread (base/jobs.h); the next vornLoadOBJ or
+// vornLoadOBJUndrawn of the same file and settings takes that mesh instead of loading again.
+// Up to 8 may wait at a time.
 void vornPrefetchOBJ(const char* path, int swapAxes, int flags);
 // Models queued ahead and not yet taken by a load.
 int vornModelsAhead();

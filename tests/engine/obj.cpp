@@ -400,17 +400,25 @@ TEST(LoadOBJ, PrefetchedLoadMatchesADirectLoadAndReportsAtTheLoad) {
         Mesh* direct = vornLoadOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
         vornPrefetchOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
         Mesh* ahead = vornLoadOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
-        ASSERT_TRUE(direct && ahead);
-        EXPECT_EQ(loadingSteps, steps + 2);
+        // A model that is only read takes the queued mesh as it is, with its step but no list.
+        vornPrefetchOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
+        Mesh* undrawn = vornLoadOBJUndrawn(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
+        ASSERT_TRUE(direct && ahead && undrawn);
+        EXPECT_EQ(loadingSteps, steps + 3);
         EXPECT_NE(ahead->displayList, 0u);
-        ASSERT_EQ(ahead->numVertices, direct->numVertices);
-        EXPECT_EQ(indicesOf(ahead), indicesOf(direct));
-        int n = 3 * direct->numVertices;
-        EXPECT_EQ(array(ahead->positions, n), array(direct->positions, n));
-        EXPECT_EQ(array(ahead->normals, n), array(direct->normals, n));
-        EXPECT_EQ(array(ahead->tangents, 4 * direct->numVertices), array(direct->tangents, 4 * direct->numVertices));
+        EXPECT_EQ(undrawn->displayList, 0u);
+        EXPECT_EQ(vornModelsAhead(), 0);
+        for (const Mesh* m : {ahead, undrawn}) {
+            ASSERT_EQ(m->numVertices, direct->numVertices);
+            EXPECT_EQ(indicesOf(m), indicesOf(direct));
+            int n = 3 * direct->numVertices;
+            EXPECT_EQ(array(m->positions, n), array(direct->positions, n));
+            EXPECT_EQ(array(m->normals, n), array(direct->normals, n));
+            EXPECT_EQ(array(m->tangents, 4 * direct->numVertices), array(direct->tangents, 4 * direct->numVertices));
+        }
         vornFreeMesh(direct);
         vornFreeMesh(ahead);
+        vornFreeMesh(undrawn);
     }
     unlink(path.c_str());
 
