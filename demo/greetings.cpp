@@ -116,7 +116,7 @@ GLuint buildGreetingVolume(const char* const names[GREETING_IMAGES]) {
 
 void greetingsInit() {
     // A job that raised a report is redone here, where the report shows.
-    if (volumeJob.queued && jobWait(&volumeJob))
+    if (jobWait(&volumeJob))
         greetingVolume = uploadGreetingVolume(volumeAhead);
     else {
         free(volumeAhead);

@@ -125,7 +125,7 @@ void modelParticlesLoad(const char* modelPath) {
     environmentTexture = vornLoadTexture("data/suvilahti512.jpg", nullptr, 0);
     ModelPoints points = {modelPath, nullptr, nullptr, nullptr, 0, {}};
     // A job that raised a report is redone here, where the report shows.
-    if (aheadJob.queued && jobWait(&aheadJob) && strcmp(ahead.path, modelPath) == 0) points = ahead;
+    if (jobWait(&aheadJob) && strcmp(ahead.path, modelPath) == 0) points = ahead;
     else {
         freePoints(&ahead);
         scatterModel(&points);

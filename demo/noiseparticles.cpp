@@ -121,7 +121,7 @@ void noiseParticlesInit() {
     skyTexture = vornLoadTexture("data/kaapeli2k.jpg", nullptr, 0);
     NoiseCloud cloud = {};
     // A job that raised a report is redone here, where the report shows.
-    if (aheadJob.queued && jobWait(&aheadJob)) cloud = ahead;
+    if (jobWait(&aheadJob)) cloud = ahead;
     else {
         free(ahead.positions);
         free(ahead.colours);

@@ -100,26 +100,11 @@ static void decodePadded(PaddedImage* image) {
         unsigned char* out = padded + (size_t)y * pw * 4;
         const unsigned char* c = color ? color + (size_t)y * width * 3 : nullptr;
         const unsigned char* a = alpha ? alpha + (size_t)y * width * 3 : nullptr;
-        // One loop per combination, so that none tests per pixel which images there are.
-        if (c && a) {
-            for (int x = 0; x < width; x++) {
-                out[x * 4 + 0] = c[x * 3 + 0];
-                out[x * 4 + 1] = c[x * 3 + 1];
-                out[x * 4 + 2] = c[x * 3 + 2];
-                out[x * 4 + 3] = a[x * 3];
-            }
-        } else if (c) {
-            for (int x = 0; x < width; x++) {
-                out[x * 4 + 0] = c[x * 3 + 0];
-                out[x * 4 + 1] = c[x * 3 + 1];
-                out[x * 4 + 2] = c[x * 3 + 2];
-                out[x * 4 + 3] = 255;
-            }
-        } else {
-            for (int x = 0; x < width; x++) {
-                out[x * 4 + 0] = out[x * 4 + 1] = out[x * 4 + 2] = 255;
-                out[x * 4 + 3] = a[x * 3];
-            }
+        for (int x = 0; x < width; x++) {
+            out[x * 4 + 0] = c ? c[x * 3 + 0] : 255;
+            out[x * 4 + 1] = c ? c[x * 3 + 1] : 255;
+            out[x * 4 + 2] = c ? c[x * 3 + 2] : 255;
+            out[x * 4 + 3] = a ? a[x * 3] : 255;
         }
         memset(out + (size_t)width * 4, 255, (size_t)(pw - width) * 4);
     }
