@@ -55,6 +55,8 @@ void vornInit() {
     if (!vornOpenWindow(displaySettings.fullscreen, 16, "VORN", 0, 0, vornWindowProc))
         vornFatal("Error occured while creating a window!");
     vornInitExtensions();
+    vornDetectRenderer();
+    if (vornSoftwareRenderer) platformKeepFreedMemory();
     vornGLDebugStart();  // on the final context
     vornInitFBO();
     vornInitShaders();
@@ -118,6 +120,7 @@ int vornReopenWindow(int fullscreen, int depthBits, const char* title, int x, in
         }
         return 0;
     }
+    vornRefetchEntryPoints();  // the checks fetched some on the first window's context
     platformSetSwapInterval(vornVsync);
     vornPublishScreen();
     return 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/memory.h"
+#include "engine/capabilities.h"
 #include "engine/state.h"
 #include "platform/platform.h"
 
@@ -142,13 +143,14 @@ void drawPointSprites(const PointSprites* s) {
         glEnableClientState(third);
     }
 
-    // In blocks, each finished before the next: the software rasteriser queues the binned
-    // points of every draw it has not finished, which for a million sprites is ~150 MB of
-    // memory taken and given back every frame. Waiting per block holds that to one block's
-    // worth and costs no time (the vertex stage and the rasteriser share the same cores).
-    // Same points, same order: the same pixels.
-    for (int first = 0; first < c->count; first += POINT_SPRITE_BLOCK) {
-        int n = c->count - first < POINT_SPRITE_BLOCK ? c->count - first : POINT_SPRITE_BLOCK;
+    // A graphics card takes the whole cloud in one call. A software rasteriser queues the binned
+    // points of every draw it has not finished, which for a million sprites is ~150 MB taken
+    // and given back every frame: there the cloud goes in blocks, each finished before the
+    // next, which holds that to one block's worth and costs no time (the vertex stage and the
+    // rasteriser share the same cores). Same points, same order: the same pixels.
+    int block = vornSoftwareRenderer ? POINT_SPRITE_BLOCK : c->count;
+    for (int first = 0; first < c->count; first += block) {
+        int n = c->count - first < block ? c->count - first : block;
         glDrawArrays(GL_POINTS, first, n);
         if (first + n < c->count) glFinish();
     }

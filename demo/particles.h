@@ -80,7 +80,7 @@ struct PointSprites {
     GLuint thirdTexture;
     float psize;
 };
-enum { POINT_SPRITE_BLOCK = 65536 };  // points per draw call (see drawPointSprites)
-// Draws the cloud as point sprites, in blocks of POINT_SPRITE_BLOCK; the caller has set
-// blending and the alpha test.
+enum { POINT_SPRITE_BLOCK = 65536 };  // points per draw call on a software rasteriser
+// Draws the cloud as point sprites: in one call, or on a software rasteriser in blocks of
+// POINT_SPRITE_BLOCK; the caller has set blending and the alpha test.
 void drawPointSprites(const PointSprites* sprites);

@@ -1,6 +1,9 @@
 #include "engine/capabilities.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/report.h"
 #include "engine/gl.h"
@@ -74,4 +77,30 @@ void vornCheckFloatTextures() {
         vornFatal("Seems your gpu is not supporting GL_ARB_texture_float, piss off");
     if (vornGetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS_ARB) < 1)
         vornFatal("Your POS card does not support vertex texture fetch, go to hell!");
+}
+
+int vornSoftwareRenderer = 0;
+
+int vornRendererIsSoftware(const char* renderer) {
+    if (!renderer) return 0;
+    std::string text(renderer);
+    for (char& c : text) c = (char)tolower((unsigned char)c);
+    // Mesa's rasterisers (zink over lavapipe names llvmpipe too), Windows' own GL 1.1 and
+    // Google's rasteriser.
+    static const char* const software[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                           "gdi generic", "swiftshader"};
+    for (const char* name : software)
+        if (text.find(name) != std::string::npos) return 1;
+    return 0;
+}
+
+void vornDetectRenderer() {
+    const char* forced = platformGetEnv("VORN_RENDERER");
+    if (forced && !strcmp(forced, "software")) vornSoftwareRenderer = 1;
+    else if (forced && !strcmp(forced, "hardware")) vornSoftwareRenderer = 0;
+    else {
+        if (forced && *forced)
+            fprintf(stderr, "vorn: VORN_RENDERER=%s is neither software nor hardware; the driver decides\n", forced);
+        vornSoftwareRenderer = vornRendererIsSoftware((const char*)glGetString(GL_RENDERER));
+    }
 }

@@ -12,3 +12,13 @@ void vornCheckAlpha();                   // check 15
 void vornCheckPointSprite();             // check 16
 void vornInitVBO();                      // checks 17-18
 void vornCheckFloatTextures();           // checks 19-20
+
+// The renderer class, decided once when the final context exists: 1 for a software rasteriser,
+// 0 for a graphics card. Workarounds that only pay on a software rasteriser read this flag
+// and nothing else; a graphics card never pays for them.
+extern int vornSoftwareRenderer;
+// 1 when a GL_RENDERER text names a software rasteriser (llvmpipe, softpipe, swrast, ...).
+int vornRendererIsSoftware(const char* renderer);
+// Sets vornSoftwareRenderer from the current context's GL_RENDERER, or from the environment
+// variable VORN_RENDERER ("software" or "hardware") when it is set, for tests and traces.
+void vornDetectRenderer();

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "base/report.h"
+
 #define VORN_DEFINE_ENTRY(name, type) type vgl_##name = nullptr;
 VORN_GL_ENTRY_POINTS(VORN_DEFINE_ENTRY)
 #undef VORN_DEFINE_ENTRY
@@ -14,3 +16,11 @@ VORN_GL_ENTRY_POINTS(VORN_DEFINE_ENTRY)
                   #name " must be called through the engine's pointer (add its #define in engine/gl.h)");
 VORN_GL_ENTRY_POINTS(VORN_CHECK_ENTRY)
 #undef VORN_CHECK_ENTRY
+
+void vornRefetchEntryPoints() {
+#define VORN_REFETCH_ENTRY(name, type)                                \
+    if (vgl_##name && !(vgl_##name = (type)platformGetProcAddress(#name))) \
+        vornFatal("GL entry point " #name " is missing on the final context");
+    VORN_GL_ENTRY_POINTS(VORN_REFETCH_ENTRY)
+#undef VORN_REFETCH_ENTRY
+}

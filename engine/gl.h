@@ -2,6 +2,11 @@
 // points as engine-wide function pointers. Code calls them by their GL names
 // (glActiveTextureARB, glBindFramebufferEXT, ...); the names map to vgl_* pointers
 // so they never clash with the prototypes or exports of the system's GL library.
+//
+// A pointer belongs to the context it was fetched on: WGL ties fetched functions to their
+// context, and a driver library loaded again may sit elsewhere in memory. The checks fetch
+// some pointers on the first window's context; once the final window's context is current,
+// vornRefetchEntryPoints fetches every one of them again, before any is called there.
 #pragma once
 
 #include "platform/platform.h"
@@ -88,3 +93,7 @@ VORN_GL_ENTRY_POINTS(VORN_DECLARE_ENTRY)
 
 // Fetches one entry point by name into its pointer; returns the pointer (null when missing).
 #define VORN_FETCH(name) (vgl_##name = (decltype(vgl_##name))platformGetProcAddress(#name))
+
+// Fetches every pointer fetched so far again on the current context. A pointer the current
+// context lacks is the fatal report "GL entry point NAME is missing on the final context".
+void vornRefetchEntryPoints();

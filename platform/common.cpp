@@ -82,8 +82,21 @@ void platformLastLine(const char* text, size_t length, char* out, size_t outSize
     snprintf(out, outSize, "%.*s", (int)(end - start), text + start);
 }
 
+// The software GL driver allocates and frees its binning memory every frame (some 100 MB in
+// the particle effects). glibc would hand freed memory back to the system and fault it in
+// again next frame: keep freed memory for reuse instead, and hold threads made from now on
+// (the driver's own already have their arenas) to the arenas there are.
+void platformKeepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
+}
+
 void platformReleaseFreedMemory() {
 #ifdef __GLIBC__
-    malloc_trim(0);  // the trim threshold is set high so that frames keep their pages
+    malloc_trim(0);  // the trim threshold may be set high so that frames keep their pages
 #endif
 }

@@ -106,7 +106,9 @@ void platformDestroyWindow(PlatformWindow* window);
 void platformSwapBuffers(PlatformWindow* window);
 void platformSetSwapInterval(int interval);  // 1 = vsync where the driver allows it
 void platformShowCursor(int show);
-void* platformGetProcAddress(const char* name);  // GL entry point by name; null when missing
+// GL entry point by name, for the context current now; null when missing. The GL library
+// stays loaded until the process ends, whatever windows come and go.
+void* platformGetProcAddress(const char* name);
 // 1 when the driver offers the pixel-format chooser that makes the final window (alpha,
 // multisampling); asked while the first window's context is current.
 int platformCanChoosePixelFormat();
@@ -153,6 +155,9 @@ void platformSetMessageBoxHook(PlatformMessageBoxHook hook);
 // Time and environment.
 void platformSleep(unsigned milliseconds);
 uint32_t platformMilliseconds();  // wall-clock milliseconds (the virtual clock when one is set)
+// Keeps freed heap memory for reuse in one arena instead of giving it back to the system: for
+// a software GL driver, which frees and refills its working memory every frame. Process-wide.
+void platformKeepFreedMemory();
 // Gives the pages of freed heap memory back to the system where the C library keeps them
 // (start-up frees large buffers; the frame loop is left to reuse its own). A few ms.
 void platformReleaseFreedMemory();

@@ -16,9 +16,6 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "platform/common.h"
 #include "platform/sdl2/sdl2_backend.h"
@@ -47,22 +44,8 @@ int sdl2TakeTerminationRequest() {
     return 1;
 }
 
-// The software GL driver allocates and frees its binning memory every frame (some 100 MB in
-// the particle effects). glibc would hand freed memory back to the system and fault it in
-// again next frame, and give each driver thread its own arena to do it in: keep freed memory
-// for reuse in one arena instead.
-static void keepFreedMemory() {
-#ifdef __GLIBC__
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-#endif
-}
-
 int platformInit() {
     if (initialised) return 1;
-    keepFreedMemory();
     const char* display = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     const char* driver = getenv("SDL_VIDEODRIVER");
@@ -89,6 +72,11 @@ int platformInit() {
         return 0;
     }
     initialised = 1;
+    // The GL library stays loaded for the life of the process. SDL otherwise unloads it with
+    // the last GL window, so replacing the first window by the final one would load the
+    // driver again, maybe at another address, and every entry point fetched before would
+    // dangle. A failure here leaves it to the window's creation to report.
+    SDL_GL_LoadLibrary(nullptr);
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);

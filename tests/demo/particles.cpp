@@ -157,12 +157,18 @@ TEST(PointSprites, CloudsLargerThanOneDrawCallDrawTheirLastPoints) {
     }
     ParticleCloud cloud = particleCreateCloud(starts.data(), texCoords, nullptr, 0, count);
     free(texCoords);
-    drawOnCanvas(&cloud, positions);
-    Pixel crowd = testReadPixel(16, 32), first = testReadPixel(48, 48), second = testReadPixel(48, 16),
-          empty = testReadPixel(16, 48);
-    vornPopTarget();
-    EXPECT_GT(crowd.r + crowd.g + crowd.b, 0);
-    EXPECT_GT(first.r + first.g + first.b, 0);
-    EXPECT_GT(second.r + second.g + second.b, 0);
-    EXPECT_EQ(empty.r + empty.g + empty.b, 0);
+    // In blocks on a software rasteriser, in one call on a graphics card: the same points.
+    for (int software : {1, 0}) {
+        SCOPED_TRACE(software ? "software rasteriser" : "graphics card");
+        vornSoftwareRenderer = software;
+        drawOnCanvas(&cloud, positions);
+        Pixel crowd = testReadPixel(16, 32), first = testReadPixel(48, 48), second = testReadPixel(48, 16),
+              empty = testReadPixel(16, 48);
+        vornPopTarget();
+        EXPECT_GT(crowd.r + crowd.g + crowd.b, 0);
+        EXPECT_GT(first.r + first.g + first.b, 0);
+        EXPECT_GT(second.r + second.g + second.b, 0);
+        EXPECT_EQ(empty.r + empty.g + empty.b, 0);
+    }
+    vornDetectRenderer();
 }
