@@ -45,6 +45,7 @@
     X(glGetObjectParameterivARB, PFNGLGETOBJECTPARAMETERIVARBPROC)       \
     X(glGetInfoLogARB, PFNGLGETINFOLOGARBPROC)                           \
     X(glGetUniformLocationARB, PFNGLGETUNIFORMLOCATIONARBPROC)           \
+    X(glGetActiveUniformARB, PFNGLGETACTIVEUNIFORMARBPROC)               \
     X(glUniform1fARB, PFNGLUNIFORM1FARBPROC)                             \
     X(glUniform3fARB, PFNGLUNIFORM3FARBPROC)                             \
     X(glUniform1iARB, PFNGLUNIFORM1IARBPROC)
@@ -87,6 +88,7 @@ VORN_GL_ENTRY_POINTS(VORN_DECLARE_ENTRY)
 #define glGetObjectParameterivARB vgl_glGetObjectParameterivARB
 #define glGetInfoLogARB vgl_glGetInfoLogARB
 #define glGetUniformLocationARB vgl_glGetUniformLocationARB
+#define glGetActiveUniformARB vgl_glGetActiveUniformARB
 #define glUniform1fARB vgl_glUniform1fARB
 #define glUniform3fARB vgl_glUniform3fARB
 #define glUniform1iARB vgl_glUniform1iARB

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/memory.h"
 #include "base/report.h"
@@ -51,6 +53,7 @@ void vornInitShaders() {
     VORN_FETCH(glGetObjectParameterivARB);
     VORN_FETCH(glGetInfoLogARB);
     VORN_FETCH(glGetUniformLocationARB);
+    VORN_FETCH(glGetActiveUniformARB);
     VORN_FETCH(glUniform1fARB);
     VORN_FETCH(glUniform3fARB);
     VORN_FETCH(glUniform1iARB);
@@ -74,6 +77,41 @@ GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source)
     return shader;
 }
 
+// The locations of every linked program's active uniforms, read once after linking, so that
+// setting a uniform by name asks the driver nothing.
+struct UniformLocation {
+    std::string name;
+    GLint location;
+};
+static std::unordered_map<GLhandleARB, std::vector<UniformLocation>> uniformLocations;
+
+static void readUniformLocations(GLhandleARB program) {
+    std::vector<UniformLocation>& table = uniformLocations[program];
+    table.clear();
+    GLint count = 0, longest = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_ACTIVE_UNIFORMS_ARB, &count);
+    glGetObjectParameterivARB(program, GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB, &longest);
+    std::vector<GLcharARB> name((size_t)longest + 1);
+    for (GLint i = 0; i < count; i++) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniformARB(program, (GLuint)i, (GLsizei)name.size(), &length, &size, &type, name.data());
+        std::string text(name.data(), (size_t)length);
+        // An array is named by its first element ("a[0]"); it is set by its bare name.
+        if (text.size() > 3 && text.compare(text.size() - 3, 3, "[0]") == 0) text.resize(text.size() - 3);
+        table.push_back({text, glGetUniformLocationARB(program, name.data())});
+    }
+}
+
+GLint vornUniformLocation(GLhandleARB program, const char* name) {
+    auto found = uniformLocations.find(program);
+    if (found == uniformLocations.end()) return -1;
+    for (const UniformLocation& uniform : found->second)
+        if (uniform.name == name) return uniform.location;
+    return -1;
+}
+
 // prefix + "\n" + text; a text that opens with its #version line keeps it first, as GLSL
 // requires, and the prefix follows it. The length is the same either way.
 static std::string withPrefix(const char* prefix, const char* text) {
@@ -91,7 +129,10 @@ GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char*
     glLinkProgramARB(program);
     GLint status = 0;
     glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &status);
-    if (status) return program;
+    if (status) {
+        readUniformLocations(program);
+        return program;
+    }
     linkLog[0] = 0;
     glGetInfoLogARB(program, VORN_SHADER_LOG_MAX, nullptr, linkLog);
     linkLog[VORN_SHADER_LOG_MAX - 1] = 0;
@@ -143,7 +184,7 @@ void loadShaders() {
 
 void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture, int unit, GLenum target,
                        uint32_t flags) {
-    glUniform1iARB(glGetUniformLocationARB(program, sampler), unit);
+    glUniform1iARB(vornUniformLocation(program, sampler), unit);
     GLenum unitEnum = (unit >= 0 && unit <= 7) ? GL_TEXTURE0_ARB + unit : GL_TEXTURE0_ARB;
     glClientActiveTextureARB(unitEnum);
     glActiveTextureARB(unitEnum);
@@ -156,9 +197,9 @@ void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture,
 }
 
 void vornUniform1f(GLhandleARB program, const char* name, float value) {
-    glUniform1fARB(glGetUniformLocationARB(program, name), value);
+    glUniform1fARB(vornUniformLocation(program, name), value);
 }
 
 void vornUniform3f(GLhandleARB program, const char* name, float x, float y, float z) {
-    glUniform3fARB(glGetUniformLocationARB(program, name), x, y, z);
+    glUniform3fARB(vornUniformLocation(program, name), x, y, z);
 }

@@ -1,6 +1,7 @@
 // GLSL programs: entry points, compiling and linking from files under data/ with
 // fatal reports, the show's table of twenty-one programs, and binding textures to samplers.
-// A program is a plain GL handle; uniforms are looked up by name at every use.
+// A program is a plain GL handle; its uniforms' locations are read once when it links and
+// uniforms are then set by name without asking the driver.
 #pragma once
 #include <cstdint>
 
@@ -43,6 +44,9 @@ void loadShaders();
 void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture, int unit, GLenum target,
                        uint32_t flags);
 
-// Uniform helpers: look the location up by name and set it at once.
+// The location of an active uniform of a program linked by vornLinkShader, from the table read
+// when it linked; -1 (which GL ignores) for a name the program does not use.
+GLint vornUniformLocation(GLhandleARB program, const char* name);
+// Uniform helpers: find the location by name and set it at once.
 void vornUniform1f(GLhandleARB program, const char* name, float value);
 void vornUniform3f(GLhandleARB program, const char* name, float x, float y, float z);

@@ -217,4 +217,47 @@ TEST_F(ShaderTest, SamplerBindingSelectsUnitAndSetsUniform) {
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
+// Counts the driver's look-ups by name while a test watches.
+int driverLookups = 0;
+PFNGLGETUNIFORMLOCATIONARBPROC driverGetUniformLocation = nullptr;
+GLint APIENTRY countingGetUniformLocation(GLhandleARB program, const GLcharARB* name) {
+    driverLookups++;
+    return driverGetUniformLocation(program, name);
+}
+
+TEST_F(ShaderTest, UniformsAreSetByNameWithoutAskingTheDriver) {
+    ReportCapture capture;
+    GLhandleARB program = vornLinkShader("uniforms", kVertex,
+                                         "uniform float level;\n"
+                                         "uniform vec3 tint;\n"
+                                         "uniform float weights[2];\n"
+                                         "void main() { gl_FragColor = vec4(tint * level, weights[1]); }\n",
+                                         "");
+    ASSERT_NE(program, 0u);
+    auto getUniformfv = (PFNGLGETUNIFORMFVARBPROC)platformGetProcAddress("glGetUniformfvARB");
+    ASSERT_NE(getUniformfv, nullptr);
+    // The table holds what the driver answers, arrays by their bare name.
+    for (const char* name : {"level", "tint", "weights"})
+        EXPECT_EQ(vornUniformLocation(program, name), glGetUniformLocationARB(program, name)) << name;
+    EXPECT_NE(vornUniformLocation(program, "weights"), -1);
+    EXPECT_EQ(vornUniformLocation(program, "notDeclared"), -1);
+    EXPECT_EQ(vornUniformLocation(0, "level"), -1);
+
+    driverGetUniformLocation = glGetUniformLocationARB;
+    glGetUniformLocationARB = countingGetUniformLocation;
+    driverLookups = 0;
+    glUseProgramObjectARB(program);
+    vornUniform1f(program, "level", 0.25f);
+    vornUniform3f(program, "tint", 1.0f, 2.0f, 3.0f);
+    glUseProgramObjectARB(0);
+    glGetUniformLocationARB = driverGetUniformLocation;
+    EXPECT_EQ(driverLookups, 0);
+    float level = 0, tint[3] = {0, 0, 0};
+    getUniformfv(program, glGetUniformLocationARB(program, "level"), &level);
+    getUniformfv(program, glGetUniformLocationARB(program, "tint"), tint);
+    EXPECT_EQ(level, 0.25f);
+    EXPECT_EQ(tint[2], 3.0f);
+    EXPECT_TRUE(capture.reports.empty()) << capture.last();
+}
+
 }  // namespace
