@@ -1,11 +1,13 @@
 #include "engine/target.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/memory.h"
 #include "base/report.h"
+#include "engine/capabilities.h"
 #include "engine/screen.h"
 #include "engine/state.h"
 
@@ -45,8 +47,64 @@ static RenderTarget* beginTarget(int width, int height, int depth = 1) {
     return target;
 }
 
-// Completeness check, back to the window framebuffer, one loading step.
-static RenderTarget* endTarget(RenderTarget* target) {
+// Colour formats that many drivers cannot render to, with the single-channel format that stands
+// in for each where the framebuffer is reported unsupported, and the swizzle through which the
+// stand-in reads as the original reads: luminance as (L, L, L, 1), alpha as (0, 0, 0, A). The
+// passes that write these targets write the same value to every channel.
+struct StandIn {
+    GLenum internalFormat;
+    GLenum standInFormat;
+    GLint swizzle[4];
+};
+static const StandIn standIns[] = {
+    {GL_LUMINANCE32F_ARB, GL_R32F, {GL_RED, GL_RED, GL_RED, GL_ONE}},
+    {GL_ALPHA8, GL_R8, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
+};
+
+static const StandIn* standInFor(GLenum internalFormat) {
+    for (const StandIn& s : standIns)
+        if (s.internalFormat == internalFormat) return &s;
+    return nullptr;
+}
+
+// Gives the attachments of the bound framebuffer that have a stand-in format that format. 0 when
+// none has one, or the driver lacks red-only textures or swizzles (nothing is changed then).
+static int useStandIns(RenderTarget* target, const GLenum internalFormats[2], const GLenum types[2], int forced) {
+    const StandIn* swaps[2] = {standInFor(internalFormats[0]),
+                               target->secondTexture ? standInFor(internalFormats[1]) : nullptr};
+    if (!swaps[0] && !swaps[1]) return 0;
+    if (!vornHasExtension("GL_ARB_texture_rg") ||
+        !(vornHasExtension("GL_ARB_texture_swizzle") || vornHasExtension("GL_EXT_texture_swizzle")))
+        return 0;
+    static int warned = 0;
+    const GLuint textures[2] = {target->colorTexture, target->secondTexture};
+    for (int i = 0; i < 2; i++) {
+        if (!swaps[i]) continue;
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, swaps[i]->standInFormat, target->width, target->height, 0, GL_RED, types[i],
+                     nullptr);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swaps[i]->swizzle);
+        if (!warned) {
+            fprintf(stderr, "vorn: single-channel textures stand in for the luminance and alpha render targets (%s)\n",
+                    forced ? "VORN_FORCE_RG_TARGETS=1" : "the driver cannot draw into them");
+            warned = 1;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return 1;
+}
+
+// Completeness check, back to the window framebuffer, one loading step. A framebuffer the
+// driver reports unsupported is tried again with stand-ins for its luminance and alpha
+// attachments (VORN_FORCE_RG_TARGETS=1 takes the stand-ins at once, to test them).
+static RenderTarget* endTarget(RenderTarget* target, GLenum internalFormat0 = GL_RGBA8,
+                               GLenum internalFormat1 = GL_RGBA8, GLenum type0 = GL_UNSIGNED_BYTE,
+                               GLenum type1 = GL_UNSIGNED_BYTE) {
+    const char* force = platformGetEnv("VORN_FORCE_RG_TARGETS");
+    int forced = force && !strcmp(force, "1");
+    const GLenum internalFormats[2] = {internalFormat0, internalFormat1}, types[2] = {type0, type1};
+    if (forced || glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_UNSUPPORTED_EXT)
+        useStandIns(target, internalFormats, types, forced);
     vornCheckFramebuffer();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     vornLoadingStep();
@@ -82,7 +140,7 @@ RenderTarget* vornCreateTargetFormat(int width, int height, GLenum internalForma
     if (!target) return nullptr;
     target->colorTexture = makeTexture2D(width, height, internalFormat, format, type, nullptr, 1);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
-    return endTarget(target);
+    return endTarget(target, internalFormat, GL_RGBA8, type);
 }
 
 RenderTarget* vornCreateTargetPair(int width, int height, GLenum internalFormat0, GLenum format0, GLenum type0,
@@ -93,7 +151,7 @@ RenderTarget* vornCreateTargetPair(int width, int height, GLenum internalFormat0
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target->colorTexture, 0);
     target->secondTexture = makeTexture2D(width, height, internalFormat1, format1, type1, nullptr, 0);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT1_EXT, GL_TEXTURE_2D, target->secondTexture, 0);
-    return endTarget(target);
+    return endTarget(target, internalFormat0, internalFormat1, type0, type1);
 }
 
 RenderTarget* vornCreateCubeTarget(int edge) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/window.h"
@@ -207,6 +208,65 @@ TEST_F(TargetTest, PairTargetTakesBothOutputsOfOneDraw) {
     glBindTexture(GL_TEXTURE_2D, single->colorTexture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
     EXPECT_EQ(colour[4 * 27 + 0], 255);
+}
+
+// Where a driver cannot draw into luminance or alpha textures, single-channel ones stand in
+// for them; the passes that write them and the shaders that read them see no difference.
+TEST_F(TargetTest, SingleChannelStandInsReadAsLuminanceAndAlpha) {
+    ReportCapture capture;
+    GLhandleARB write = vornLinkShader(
+        "write", "void main() { gl_Position = ftransform(); }\n",
+        "void main() { gl_FragData[0] = vec4(0.6); gl_FragData[1] = vec4(42.0); }\n", "");
+    GLhandleARB read = vornLinkShader("read", "void main() { gl_Position = ftransform(); }\n",
+                                      "uniform sampler2D alphatex;\n"
+                                      "uniform sampler2D depthtex;\n"
+                                      "void main() {\n"
+                                      "    vec4 a = texture2D(alphatex, vec2(0.5));\n"
+                                      "    vec4 d = texture2D(depthtex, vec2(0.5));\n"
+                                      "    gl_FragData[0] = vec4(a.r + a.g + a.b, a.a, d.r + d.g + d.b, d.a);\n"
+                                      "}\n",
+                                      "");
+    ASSERT_TRUE(write && read);
+    for (const char* force : {"0", "1"}) {
+        SCOPED_TRACE(std::string("VORN_FORCE_RG_TARGETS=") + force);
+        setenv("VORN_FORCE_RG_TARGETS", force, 1);
+        RenderTarget* alpha = vornCreateTargetFormat(8, 8, GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE);
+        RenderTarget* pair = vornCreateTargetPair(8, 8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LUMINANCE32F_ARB,
+                                                  GL_LUMINANCE, GL_FLOAT);
+        unsetenv("VORN_FORCE_RG_TARGETS");
+        RenderTarget* result = vornCreateTargetFormat(1, 1, GL_RGBA32F_ARB, GL_RGBA, GL_FLOAT);
+        ASSERT_TRUE(alpha && pair && result);
+        int standIn = force[0] == '1';
+        EXPECT_EQ(levelParameter(alpha->colorTexture, 0, GL_TEXTURE_INTERNAL_FORMAT), standIn ? GL_R8 : GL_ALPHA8);
+        EXPECT_EQ(levelParameter(pair->secondTexture, 0, GL_TEXTURE_INTERNAL_FORMAT),
+                  standIn ? GL_R32F : GL_LUMINANCE32F_ARB);
+        EXPECT_EQ(levelParameter(pair->colorTexture, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
+        for (RenderTarget* t : {alpha, pair}) {
+            vornPushTarget(t);
+            vornResetState(&vornBlack);
+            vornBegin2D(VORN_NODEPTH);
+            glUseProgramObjectARB(write);
+            vornFullscreenQuad();
+            glUseProgramObjectARB(0);
+            vornPopTarget();
+        }
+        vornPushTarget(result);
+        vornResetState(&vornBlack);
+        vornBegin2D(VORN_NODEPTH);
+        glUseProgramObjectARB(read);
+        vornShaderTexture(read, "alphatex", alpha->colorTexture, 0, GL_TEXTURE_2D, VORN_NEAREST | VORN_NOMIPMAP);
+        vornShaderTexture(read, "depthtex", pair->secondTexture, 1, GL_TEXTURE_2D, VORN_NEAREST | VORN_NOMIPMAP);
+        vornFullscreenQuad();
+        glUseProgramObjectARB(0);
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        vornPopTarget();
+        std::vector<float> texel = testReadTexels(result);
+        EXPECT_EQ(texel[0], 0.0f);  // alpha: no colour
+        EXPECT_NEAR(texel[1], 0.6f, 0.5f / 255);
+        EXPECT_EQ(texel[2], 3 * 42.0f);  // luminance: the value in every colour channel
+        EXPECT_EQ(texel[3], 1.0f);
+    }
+    EXPECT_TRUE(capture.reports.empty()) << capture.last();
 }
 
 TEST_F(TargetTest, PushAndPopFollowTheStackAndItsViewports) {
