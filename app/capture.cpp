@@ -12,6 +12,7 @@
 #include "app/window.h"
 #include "base/report.h"
 #include "demo/timeline.h"
+#include "engine/capabilities.h"
 #include "engine/gl.h"
 #include "platform/audio/bass.h"
 #include "platform/platform.h"
@@ -164,6 +165,9 @@ int captureRun(const RunOptions* o) {
     platformSetVirtualClock(1, startSeconds);
     appStartRow = 0;
     appStart();
+    // Which GL drew the frames: a capture on a software rasteriser takes far longer.
+    fprintf(stderr, "vorn: rendering with %s (%s)\n", (const char*)glGetString(GL_RENDERER),
+            vornSoftwareRenderer ? "software rasteriser" : "graphics card");
 
     CaptureCommand command;
     if (o->capture) {
