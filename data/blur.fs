@@ -9,6 +9,6 @@ void main()
     vec4 sum = vec4(0.0);
     for (int y = -1; y <= 1; y++)
         for (int x = -1; x <= 1; x++)
-            sum += texture2D(tex, uv + vec2(float(x), float(y)) * r) * float((2 - abs(x)) * (2 - abs(y)));
+            sum += texture2D(tex, uv + vec2(float(x), float(y)) * r) * (2.0 - abs(float(x))) * (2.0 - abs(float(y)));
     gl_FragColor = sum / 16.0;
 }

@@ -20,8 +20,8 @@ void main()
     float diffuse = max(dot(n, key), 0.0);
     float highlight = pow(max(dot(n, normalize(key + v)), 0.0), 36.0);
     float rim = pow(1.0 - facing, 3.0);
-    float distance = length(eyePosition);
-    float lamp = facing / (1.0 + distance * distance / 250000.0);
+    float eyeDistance = length(eyePosition);
+    float lamp = facing / (1.0 + eyeDistance * eyeDistance / 250000.0);
 
     vec3 albedo = texture2D(colortex, gl_TexCoord[0].xy).rgb;
     vec3 light = vec3(0.08, 0.08, 0.1) + diffuse * vec3(0.62, 0.52, 0.4) + lamp * vec3(0.2, 0.2, 0.23);

@@ -128,24 +128,27 @@ void main()
         }
     }
 
+    // The letter's surface at the hit. The sphere map is mipmapped, so this is worked out in
+    // every pixel, where the lookup's derivatives are defined; a pixel that missed the letters
+    // reads it at p = 0 and does not use it.
+    // Normal from the volume's gradient, taken in box space.
+    vec3 b = blockCoord(p);
+    float e = TEXEL;
+    vec3 g = vec3(density(b + vec3(0.0, 0.0, e)) - density(b - vec3(0.0, 0.0, e)),
+                  density(b + vec3(0.0, e, 0.0)) - density(b - vec3(0.0, e, 0.0)),
+                  density(b + vec3(e, 0.0, 0.0)) - density(b - vec3(e, 0.0, 0.0)));
+    // d/dx = -0.5 d/ddepth, d/dy = 0.5 d/dv, d/dz = -0.5 d/du; the normal points out of the letter.
+    vec3 n = normalize(vec3(0.5 * g.x, -0.5 * g.y, 0.5 * g.z) + vec3(1e-4, 0.0, 0.0));
+    float edge = 1.0 - abs(n.x);
+    // A gentle ripple over the faces so the reflections travel.
+    n = normalize(n + 0.08 * vec3(0.0, sin(p.z * 9.0 + t * 3.0), cos(p.y * 7.0 - t * 2.0)));
+
+    vec3 r = reflect(dir, n);
+    vec3 re = mat3(gl_ModelViewMatrix[0].xyz, gl_ModelViewMatrix[1].xyz, gl_ModelViewMatrix[2].xyz) * r;
+    float m = 2.0 * sqrt(re.x * re.x + re.y * re.y + (re.z + 1.0) * (re.z + 1.0));
+    vec3 chrome = texture2D(tex2d, vec2(re.x / m + 0.5, 0.5 - re.y / m)).rgb;
+
     if (hit) {
-        // Normal from the volume's gradient, taken in box space.
-        vec3 b = blockCoord(p);
-        float e = TEXEL;
-        vec3 g = vec3(density(b + vec3(0.0, 0.0, e)) - density(b - vec3(0.0, 0.0, e)),
-                      density(b + vec3(0.0, e, 0.0)) - density(b - vec3(0.0, e, 0.0)),
-                      density(b + vec3(e, 0.0, 0.0)) - density(b - vec3(e, 0.0, 0.0)));
-        // d/dx = -0.5 d/ddepth, d/dy = 0.5 d/dv, d/dz = -0.5 d/du; the normal points out of the letter.
-        vec3 n = normalize(vec3(0.5 * g.x, -0.5 * g.y, 0.5 * g.z) + vec3(1e-4, 0.0, 0.0));
-        float edge = 1.0 - abs(n.x);
-        // A gentle ripple over the faces so the reflections travel.
-        n = normalize(n + 0.08 * vec3(0.0, sin(p.z * 9.0 + t * 3.0), cos(p.y * 7.0 - t * 2.0)));
-
-        vec3 r = reflect(dir, n);
-        vec3 re = mat3(gl_ModelViewMatrix[0].xyz, gl_ModelViewMatrix[1].xyz, gl_ModelViewMatrix[2].xyz) * r;
-        float m = 2.0 * sqrt(re.x * re.x + re.y * re.y + (re.z + 1.0) * (re.z + 1.0));
-        vec3 chrome = texture2D(tex2d, vec2(re.x / m + 0.5, 0.5 - re.y / m)).rgb;
-
         float facing = max(dot(n, -dir), 0.0);
         float fresnel = pow(1.0 - facing, 3.0);
         // A glint sweeping across the sign once a bar.

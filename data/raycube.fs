@@ -100,6 +100,14 @@ void main()
         if (any(lessThan(cell, vec2(0.0))) || any(greaterThan(cell, vec2(N - 1.0)))) break;
     }
 
+    // The lamp texture is mipmapped, so it is read here, where every pixel still runs the same
+    // code and the lookup's derivatives are defined: at the hit point's place on the top face
+    // of its pillar. Pixels that show a side face, the floor or nothing do not use the value.
+    vec3 hitPoint = ro + dir * hitT;
+    vec2 lo = hitCell * CELL - 1.0 + GAP;
+    vec2 top = (hitPoint.xz - lo) / (CELL - 2.0 * GAP);
+    float lamp = texture2D(tex, top).a;
+
     vec3 colour;
     vec3 p;
     if (hitT < 0.0) {
@@ -109,7 +117,7 @@ void main()
         vec2 g = floor((p.xz + 1.0) / CELL);
         colour = palette(height(boxCell + clamp(g, 0.0, N - 1.0))) * 0.06;
     } else {
-        p = ro + dir * hitT;
+        p = hitPoint;
         vec3 lampColour = palette(h);
         vec3 body = vec3(0.07, 0.075, 0.1);
         vec3 l = normalize(vec3(-0.45, 0.8, 0.4));
@@ -118,13 +126,10 @@ void main()
         float fresnel = pow(1.0 - max(dot(n, -dir), 0.0), 5.0);
         float up = (p.y + 1.0) / max(2.0 * h, 1e-3);  // 0 at the floor, 1 at the top
         colour = body * (0.25 + 1.2 * diffuse) * mix(0.35, 1.0, up) + vec3(0.8, 0.85, 1.0) * (0.3 * specular + 0.12 * fresnel);
-        vec2 lo = hitCell * CELL - 1.0 + GAP;
         float energy = 0.15 + 1.8 * h * h;
         if (n.y > 0.5) {
             // Lamp on the top face, brighter on taller pillars, and a thin rim round it.
-            vec2 uv = (p.xz - lo) / (CELL - 2.0 * GAP);
-            float lamp = texture2D(tex, uv).a;
-            vec2 e = min(uv, 1.0 - uv);
+            vec2 e = min(top, 1.0 - top);
             float rim = 1.0 - smoothstep(0.0, 0.06, min(e.x, e.y));
             colour += lampColour * (lamp * lamp * energy + rim * 0.35 * energy);
         } else {

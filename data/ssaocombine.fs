@@ -12,7 +12,7 @@ void main()
     float amount = 0.0;
     for (int y = -1; y <= 1; y++) {
         for (int x = -1; x <= 1; x++) {
-            float w = float((2 - abs(x)) * (2 - abs(y)));
+            float w = (2.0 - abs(float(x))) * (2.0 - abs(float(y)));
             amount += w * texture2D(ssaotex, uv + vec2(float(x) * radiusx, float(y) * radiusy)).a;
         }
     }

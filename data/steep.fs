@@ -1,9 +1,24 @@
 #version 120
+#extension GL_ARB_shader_texture_lod : enable
 // Brick wall with steep parallax mapping: the view ray steps down through the height map
 // (t_disp, white is high; parallaxHeight deep, in texture units) in up to 20 layers and is
 // refined between the last two; the colour (t_color) and the normal map (t_normal) are read
 // where it lands. A lamp just above the eye lights the bricks, with the height map casting
 // soft shadows from the brick edges onto the mortar; distance fog by fogDensity.
+//
+// Mip levels: the searches stop at a different step in each pixel, so their lookups sit in
+// non-uniform control flow, where implicit derivatives are undefined; and the point where a
+// pixel lands jumps between neighbours at every brick edge, so even the lookups after the
+// searches would take derivatives of those jumps and pick a far too coarse level along the
+// edges. Every lookup of the three maps therefore takes the gradients of the wall's own
+// coordinates (uv), worked out at the top of main while every pixel still runs the same code:
+// a landing point moves across the screen with the wall, so its footprint is the wall's.
+// Without GL_ARB_shader_texture_lod a 1.20 fragment shader cannot give a lookup its level or
+// gradients at all (texture2DLod is a vertex shader function there); the searches then take
+// every step in every pixel, with no early exit, and keep their results by condition, so that
+// the lookups stay in uniform control flow and the implicit derivatives are at least defined
+// (they see the landing points' jumps, like the lookups after the searches). Defining
+// IMPLICIT_LOD selects that path on a driver that has the extension, to check it.
 uniform sampler2D t_color;
 uniform sampler2D t_disp;
 uniform sampler2D t_normal;
@@ -21,13 +36,27 @@ const vec3 LAMP = vec3(0.35, 1.4, 0.6);        // eye space: above and a little 
 const vec3 LAMP_COLOUR = vec3(1.0, 0.86, 0.68);
 const vec3 FOG_COLOUR = vec3(0.006, 0.009, 0.02);
 
+#if defined(GL_ARB_shader_texture_lod) && !defined(IMPLICIT_LOD)
+vec2 uvDx;  // d(uv)/dx and d(uv)/dy of this pixel
+vec2 uvDy;
+vec4 lookup(sampler2D map, vec2 p) { return texture2DGradARB(map, p, uvDx, uvDy); }
+#define LEAVE_IF(condition) if (condition) break
+#else
+vec4 lookup(sampler2D map, vec2 p) { return texture2D(map, p); }
+#define LEAVE_IF(condition)
+#endif
+
 float depthAt(vec2 p)
 {
-    return 1.0 - texture2D(t_disp, p).r;
+    return 1.0 - lookup(t_disp, p).r;
 }
 
 void main()
 {
+#if defined(GL_ARB_shader_texture_lod) && !defined(IMPLICIT_LOD)
+    uvDx = dFdx(uv);
+    uvDy = dFdy(uv);
+#endif
     vec3 T = normalize(tangentT);
     vec3 B = normalize(tangentB);
     vec3 N = normalize(tangentN);
@@ -44,10 +73,15 @@ void main()
     float rayDepth = 0.0;
     float surface = depthAt(p);
     for (int i = 0; i < 20; i++) {
-        if (rayDepth >= surface || float(i) >= layers) break;
-        p -= uvStep;
-        rayDepth += layerStep;
-        surface = depthAt(p);
+        bool landed = rayDepth >= surface || float(i) >= layers;
+        LEAVE_IF(landed);
+        vec2 next = p - uvStep;
+        float nextSurface = depthAt(next);
+        if (!landed) {
+            p = next;
+            rayDepth += layerStep;
+            surface = nextSurface;
+        }
     }
     // Between the last layer above the surface and the first below it.
     vec2 prev = p + uvStep;
@@ -57,9 +91,9 @@ void main()
     p = mix(p, prev, clamp(w, 0.0, 1.0));
     float hitDepth = rayDepth - layerStep * clamp(w, 0.0, 1.0);
 
-    vec3 nm = texture2D(t_normal, p).rgb * 2.0 - 1.0;
+    vec3 nm = lookup(t_normal, p).rgb * 2.0 - 1.0;
     vec3 n = normalize(T * nm.x - B * nm.y + N * nm.z);
-    vec3 albedo = texture2D(t_color, p).rgb;
+    vec3 albedo = lookup(t_color, p).rgb;
 
     // The lit point sits hitDepth below the wall; the lamp is close enough for that to matter little.
     vec3 toLamp = LAMP - eyePos;
@@ -67,21 +101,18 @@ void main()
     vec3 l = toLamp / lampDistance;
     vec3 lt = vec3(dot(l, T), dot(l, B), dot(l, N));
 
-    // Soft shadow: walk from the hit towards the lamp and see how far the relief rises above the ray.
-    float shadow = 1.0;
-    if (lt.z > 0.0) {
-        vec2 lightStep = lt.xy / max(lt.z, 0.12) * parallaxHeight / 8.0;
-        float d = hitDepth;
-        vec2 q = p;
-        for (int i = 1; i <= 8; i++) {
-            q += lightStep;
-            d -= 1.0 / 8.0;
-            if (d <= 0.0) break;
-            float blocked = (d - depthAt(q)) * 6.0;
-            shadow = min(shadow, 1.0 - clamp(blocked, 0.0, 1.0) * (1.0 - float(i) / 9.0));
-        }
-    } else {
-        shadow = 0.0;
+    // Soft shadow: walk from the hit towards the lamp and see how far the relief rises above the
+    // ray, until the ray leaves the relief. A lamp behind the wall leaves it in the dark.
+    float shadow = lt.z > 0.0 ? 1.0 : 0.0;
+    vec2 lightStep = lt.xy / max(lt.z, 0.12) * parallaxHeight / 8.0;
+    float d = hitDepth;
+    vec2 q = p;
+    for (int i = 1; i <= 8; i++) {
+        q += lightStep;
+        d -= 1.0 / 8.0;
+        LEAVE_IF(d <= 0.0);
+        float blocked = (d - depthAt(q)) * 6.0;
+        if (d > 0.0) shadow = min(shadow, 1.0 - clamp(blocked, 0.0, 1.0) * (1.0 - float(i) / 9.0));
     }
 
     float occlusion = mix(0.45, 1.0, 1.0 - hitDepth);

@@ -38,11 +38,13 @@ void main()
     float cell = abs(dx.x * dy.y - dx.y * dy.x);
 
     float size = clamp(sqrt(cell) * 1.9, 2.2 * psize, 48.0 * psize);
-    gl_PointSize = size;
-    // The ball covers about 0.41 of its square; scale so the overlapping balls add up to ~1.
     // A point is drawn at least one pixel wide, and a one-pixel sprite is all ball: on a
     // small screen many such points share a pixel, and their gain must shrink to match.
+    // The size asked for is never below a pixel either: some drivers draw a smaller point
+    // only where it happens to cover a pixel centre, and would drop most of them.
     float drawn = max(size, 1.0);
+    gl_PointSize = drawn;
+    // The ball covers about 0.41 of its square; scale so the overlapping balls add up to ~1.
     float coverage = mix(1.0, 0.41, clamp(drawn - 1.0, 0.0, 1.0));
     gain = clamp(cell / (drawn * drawn * coverage), 0.02, 1.6) * (0.95 + 0.25 * nearness);
     gl_FrontColor = gl_Color;

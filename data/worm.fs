@@ -1,11 +1,11 @@
 #version 120
 // Worm segment: a ribbed chrome bead ray-cast inside its box. The bead mirrors the tunnel
 // around it (the reflected ray is followed to the tunnel's diamond walls, reaching 60 in y and 100
-// in z, and the lining is read where it lands), is lit from lightDir, and glows from its
+// in z, and the lining tunneltex is read where it lands), is lit from lightDir, and glows from its
 // grooves and rim by the heat A.y. A.z is how deep the ribs are, A.x a per-segment phase,
 // B.x the distance travelled (the ribs roll with it), B.yz the segment's place on its curve.
 // The colour's alpha fades the whole segment; the colour is rolled off below white.
-uniform sampler2D texture;
+uniform sampler2D tunneltex;
 uniform vec3 lightDir;
 uniform float t;
 
@@ -104,7 +104,7 @@ void main()
 
     // Mirror: the tunnel seen in the bead, a little blurred.
     vec3 r = reflect(dir, n);
-    vec3 mirror = texture2D(texture, tunnelCoord(hitWorld, r), 0.5).rgb;
+    vec3 mirror = texture2D(tunneltex, tunnelCoord(hitWorld, r), 0.5).rgb;
     float facing = max(dot(n, -dir), 0.0);
     float fresnel = 0.6 + 0.4 * pow(1.0 - facing, 3.0);
 

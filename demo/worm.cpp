@@ -131,7 +131,7 @@ void wormRender(float t) {
     glUseProgramObjectARB(shaderWorm);
     vornUniform1f(shaderWorm, "t", t);
     vornUniform3f(shaderWorm, "lightDir", light[0], light[1], light[2]);
-    vornShaderTexture(shaderWorm, "texture", wormTunnelTexture ? wormTunnelTexture->id : 0, 0, GL_TEXTURE_2D, 0);
+    vornShaderTexture(shaderWorm, "tunneltex", wormTunnelTexture ? wormTunnelTexture->id : 0, 0, GL_TEXTURE_2D, 0);
     vornDrawBoxes(worm.positions, worm.directions, worm.sizeFactors, worm.colors, worm.attribA, worm.attribB,
                   worm.positions ? WORM_SEGMENTS : 0, 1, 1, 1, camera, 0, 1, VORN_ALPHA | VORN_CULLFRONT);
     glUseProgramObjectARB(0);

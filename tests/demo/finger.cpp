@@ -17,6 +17,7 @@
 #include "engine/capabilities.h"
 #include "engine/shader.h"
 #include "engine/state.h"
+#include "engine/texture.h"
 #include "platform/audio/bass.h"
 #include "show/music.h"
 #include "show/registry.h"
@@ -175,4 +176,60 @@ TEST_F(Relief, DrawsOneRandomValuePerFrame) {
     uint32_t before = vornRandState;
     frame(1.0f);
     EXPECT_EQ(vornRandState, before * 69069u + 1u);
+}
+
+// The point sizes the relief's vertex stage asks for, read back through transform feedback:
+// drivers whose smallest point is below a pixel draw such a point only where it covers a
+// pixel centre, so a far grid must still ask for whole pixels, or most of it goes missing.
+TEST_F(Relief, PointsAskForAtLeastOnePixel) {
+    auto feedbackVaryings = (PFNGLTRANSFORMFEEDBACKVARYINGSPROC)platformGetProcAddress("glTransformFeedbackVaryings");
+    auto bindBufferBase = (PFNGLBINDBUFFERBASEPROC)platformGetProcAddress("glBindBufferBase");
+    auto beginFeedback = (PFNGLBEGINTRANSFORMFEEDBACKPROC)platformGetProcAddress("glBeginTransformFeedback");
+    auto endFeedback = (PFNGLENDTRANSFORMFEEDBACKPROC)platformGetProcAddress("glEndTransformFeedback");
+    auto getBufferSubData = (PFNGLGETBUFFERSUBDATAARBPROC)platformGetProcAddress("glGetBufferSubDataARB");
+    ASSERT_TRUE(feedbackVaryings && bindBufferBase && beginFeedback && endFeedback && getBufferSubData);
+
+    GLhandleARB program = vornLoadShader("vtftex", "data/vtftex.vs", "data/vtftex.fs", "");
+    const char* captured[1] = {"gl_PointSize"};
+    feedbackVaryings(program, 1, captured, GL_INTERLEAVED_ATTRIBS);
+    glLinkProgramARB(program);
+    GLuint buffer = 0;
+    glGenBuffersARB(1, &buffer);
+    glBindBufferARB(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
+    glBufferDataARB(GL_TRANSFORM_FEEDBACK_BUFFER, 64 * sizeof(float), nullptr, GL_STREAM_READ);
+    Texture* flat = vornSolidTexture(1, 1, 0, 0, 0, 255, VORN_NOMIPMAP);  // depth 0: nothing lifted
+
+    // The grid seen whole in a square view, so a grid step is 1/256 of the half-screen:
+    // 0.3 px across at psize 0.25 (a 160-pixel picture), far below the smallest sprite of
+    // 2.2 psize, which is 0.55 px there and 8.8 px at psize 4.
+    const struct {
+        float psize, expected;
+    } cases[] = {{0.25f, 1.0f}, {4.0f, 8.8f}};
+    for (const auto& c : cases) {
+        glUseProgramObjectARB(program);
+        vornShaderTexture(program, "vertextex", flat->id, 1, GL_TEXTURE_2D, VORN_NEAREST | VORN_NOMIPMAP);
+        vornUniform1f(program, "psize", c.psize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_RASTERIZER_DISCARD);
+        bindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+        beginFeedback(GL_POINTS);
+        glBegin(GL_POINTS);
+        for (int i = 0; i < 64; i++) {
+            glMultiTexCoord2fARB(GL_TEXTURE1_ARB, (i % 8 + 0.5f) / 8.0f, (i / 8 + 0.5f) / 8.0f);
+            glVertex2f((float)(i % 8) / 8.0f - 0.5f, (float)(i / 8) / 8.0f - 0.5f);
+        }
+        glEnd();
+        endFeedback();
+        glDisable(GL_RASTERIZER_DISCARD);
+        glUseProgramObjectARB(0);
+        float sizes[64] = {};
+        getBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, sizeof sizes, sizes);
+        for (float size : sizes) ASSERT_NEAR(size, c.expected, 1e-4f) << "psize " << c.psize;
+    }
+    glBindBufferARB(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
+    glDeleteBuffersARB(1, &buffer);
+    vornDisableTextures();
 }
