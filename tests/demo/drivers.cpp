@@ -111,7 +111,9 @@ TEST_P(Drivers, FramesMatchLlvmpipe) {
 INSTANTIATE_TEST_SUITE_P(Effects, Drivers, testing::ValuesIn(effects),
                          [](const testing::TestParamInfo<Effect>& info) { return std::string(info.param.name); });
 
-// softpipe is slow: one small frame of the title and one of the relief.
+// softpipe is slow: one small frame of the title and one of the relief. Its rasteriser
+// differs from llvmpipe's in detail, but not by a relief that loses half its points (3.7/255
+// when they were asked below a pixel wide).
 TEST(Softpipe, StartsAndDrawsTheTitleAndTheRelief) {
     for (const char* rows : {"128:132", "4800:4804"}) {
         SCOPED_TRACE(rows);
@@ -120,6 +122,9 @@ TEST(Softpipe, StartsAndDrawsTheTitleAndTheRelief) {
         EXPECT_NE(c.log.find("rendering with softpipe"), std::string::npos) << c.log;
         ASSERT_EQ(c.frames.size(), 1u);
         EXPECT_GT(meanBrightness(c.frames[0]), 2.0);
+        Capture reference = capture(std::string("softpipe-reference-") + rows, rows, "GALLIUM_DRIVER=llvmpipe");
+        ASSERT_EQ(reference.frames.size(), 1u) << reference.log;
+        EXPECT_LE(meanDifference(c.frames[0], reference.frames[0]), 2.0);
     }
 }
 
