@@ -67,15 +67,15 @@ static const StandIn* standInFor(GLenum internalFormat) {
     return nullptr;
 }
 
-// Gives the attachments of the bound framebuffer that have a stand-in format that format. 0 when
-// none has one, or the driver lacks red-only textures or swizzles (nothing is changed then).
-static int useStandIns(RenderTarget* target, const GLenum internalFormats[2], const GLenum types[2], int forced) {
+// Gives the attachments of the bound framebuffer that have a stand-in format that format; a
+// driver without red-only textures or swizzles keeps the original formats.
+static void useStandIns(RenderTarget* target, const GLenum internalFormats[2], const GLenum types[2], int forced) {
     const StandIn* swaps[2] = {standInFor(internalFormats[0]),
                                target->secondTexture ? standInFor(internalFormats[1]) : nullptr};
-    if (!swaps[0] && !swaps[1]) return 0;
+    if (!swaps[0] && !swaps[1]) return;
     if (!vornHasExtension("GL_ARB_texture_rg") ||
         !(vornHasExtension("GL_ARB_texture_swizzle") || vornHasExtension("GL_EXT_texture_swizzle")))
-        return 0;
+        return;
     static int warned = 0;
     const GLuint textures[2] = {target->colorTexture, target->secondTexture};
     for (int i = 0; i < 2; i++) {
@@ -91,7 +91,6 @@ static int useStandIns(RenderTarget* target, const GLenum internalFormats[2], co
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    return 1;
 }
 
 // Completeness check, back to the window framebuffer, one loading step. A framebuffer the

@@ -83,13 +83,12 @@ void platformLastLine(const char* text, size_t length, char* out, size_t outSize
 }
 
 // The software GL driver allocates and frees its binning memory every frame (some 100 MB in
-// the particle effects). glibc would hand freed memory back to the system and fault it in
-// again next frame: keep freed memory for reuse instead, and hold threads made from now on
-// (the driver's own already have their arenas) to the arenas there are.
+// the particle effects). glibc would hand the freed top of the heap back to the system and
+// fault it in again next frame: keep it, and grow the heap in large steps. (The arena count
+// and the mmap threshold stay glibc's: set this late, once the driver's threads exist, they
+// cost memory and gain nothing.)
 void platformKeepFreedMemory() {
 #ifdef __GLIBC__
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 #endif

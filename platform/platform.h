@@ -155,8 +155,8 @@ void platformSetMessageBoxHook(PlatformMessageBoxHook hook);
 // Time and environment.
 void platformSleep(unsigned milliseconds);
 uint32_t platformMilliseconds();  // wall-clock milliseconds (the virtual clock when one is set)
-// Keeps freed heap memory for reuse in one arena instead of giving it back to the system: for
-// a software GL driver, which frees and refills its working memory every frame. Process-wide.
+// Keeps freed heap memory for reuse instead of giving it back to the system: for a software GL
+// driver, which frees and refills its working memory every frame. Process-wide.
 void platformKeepFreedMemory();
 // Gives the pages of freed heap memory back to the system where the C library keeps them
 // (start-up frees large buffers; the frame loop is left to reuse its own). A few ms.
