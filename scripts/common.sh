@@ -25,3 +25,25 @@ vorn_build() {
     cmake -S . -B "$dir" "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)" ${VORN_TARGET:+--target "$VORN_TARGET"}
 }
+
+# The sonames an ELF file names as needed, in its own order.
+vorn_needed() { readelf -d "$1" | sed -n 's/^.*(NEEDED).*\[\(.*\)\]$/\1/p'; }
+
+# Whether a soname is one the Linux archive leaves to the system (scripts/linux-system-libs).
+vorn_system_lib() {
+    if [ -z "${VORN_SYSTEM_LIBS+set}" ]; then
+        VORN_SYSTEM_LIBS=()
+        local line
+        while read -r line; do
+            line="${line%%#*}"
+            line="${line//[[:space:]]/}"
+            [ -n "$line" ] && VORN_SYSTEM_LIBS+=("$line")
+        done <scripts/linux-system-libs
+    fi
+    local p
+    for p in "${VORN_SYSTEM_LIBS[@]}"; do
+        # shellcheck disable=SC2053  # the pattern is meant to match as a pattern
+        [[ "$1" == $p ]] && return 0
+    done
+    return 1
+}
