@@ -130,7 +130,7 @@ static struct {
 } captureState;
 
 static void captureFatalCleanup() {
-    vornCloseWindow();
+    appFatalCleanup();
     if (captureState.ffmpeg) {
         char reason[512];
         platformProcessClose(captureState.ffmpeg, reason, sizeof reason);
@@ -223,7 +223,7 @@ int captureRun(const RunOptions* o) {
         showProgress(&progress, frame, total, 0);
     }
     showProgress(&progress, frame, total, 1);
-    vornFatalCleanup = vornCloseWindow;
+    vornFatalCleanup = appFatalCleanup;
     if (captureState.ffmpeg) {
         char reason[1024];
         int status = platformProcessClose(captureState.ffmpeg, reason, sizeof reason);

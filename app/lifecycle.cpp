@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/window.h"
+#include "base/report.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/state.h"
@@ -16,6 +17,15 @@ int loadingDone = 0;
 int appStartRow = 0;
 int appStartPauseMs = 2000;
 int appInterruptStatus = 0;
+
+// VORN_FAIL_AT_ROW=R raises a fatal report in the first frame at or past row R, to try the
+// fatal path with the music playing (-1: never).
+static int failAtRow = -1;
+
+void appFatalCleanup() {
+    musicFree();
+    vornCloseWindow();
+}
 
 void appLeaveIfQuit() {
     PlatformMessage msg;
@@ -36,6 +46,9 @@ void appStart() {
     musicPrefetch();
     timelinePrefetch();
     vornInit();
+    vornFatalCleanup = appFatalCleanup;
+    const char* failAt = platformGetEnv("VORN_FAIL_AT_ROW");
+    failAtRow = failAt && *failAt ? atoi(failAt) : -1;
     timelineLoad();
     vornResetState(&vornBlack);
     vornSwapBuffers();
@@ -52,6 +65,10 @@ void appStart() {
 }
 
 void appFrame() {
+    if (failAtRow >= 0 && musicRow(musicStream) >= failAtRow) {
+        vornFatalf("A fatal error forced at row %d (VORN_FAIL_AT_ROW)", failAtRow);
+        failAtRow = -1;  // the developer override let the report return
+    }
     timelineFrame();
     glFinish();
     BASS_Update(0);

@@ -20,6 +20,10 @@ void appLeaveIfQuit();
 void appStart();
 void appFrame();
 void appShutdown();
+// What a fatal report does before the process ends, once the show has started: the sound
+// stops (an audio device left running would be torn down by the C library's exit under the
+// feet of its own thread), then the window closes and the display mode comes back.
+void appFatalCleanup();
 
 // The message loop: one message per iteration, a frame only when the queue is empty.
 void vornRunLoop(void (*frame)());

@@ -7,10 +7,14 @@
 
 #include "platform/platform.h"
 
+// folder + separator + name, with the separator the folder already uses (a Windows path
+// written with backslashes keeps them).
 static std::string joinPath(const std::string& folder, const char* name) {
     if (folder.empty()) return name;
     char last = folder.back();
-    return folder + (last == '/' || last == '\\' ? "" : "/") + name;
+    if (last == '/' || last == '\\') return folder + name;
+    bool backslashes = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
+    return folder + (backslashes ? "\\" : "/") + name;
 }
 
 int vornFindDataFolder(char* found, size_t foundSize, char* tried, size_t triedSize) {
@@ -27,7 +31,10 @@ int vornFindDataFolder(char* found, size_t foundSize, char* tried, size_t triedS
         char canonical[4096];
         std::string folder = candidates[i];
         if (platformAbsolutePath(folder.c_str(), canonical, sizeof canonical)) folder = canonical;
-        if (list.find(folder) == std::string::npos) list += (list.empty() ? "" : ", ") + folder;
+        candidates[i] = folder;
+        bool listed = false;
+        for (int j = 0; j < i; j++) listed = listed || candidates[j] == folder;
+        if (!listed) list += (list.empty() ? "" : ", ") + folder;
         if (platformPathKind(joinPath(folder, "data").c_str()) == PLATFORM_PATH_FOLDER) {
             snprintf(found, foundSize, "%s", folder.c_str());
             return 1;

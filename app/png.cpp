@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/platform.h"
+
 static void put32(std::vector<unsigned char>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back((unsigned char)(v >> shift));
 }
@@ -65,7 +67,7 @@ int vornWritePNGWith(const char* path, int width, int height, const unsigned cha
     chunk(png, "IDAT", packed.data(), packedSize);
     chunk(png, "IEND", nullptr, 0);
 
-    FILE* f = fopen(path, "wb");
+    FILE* f = platformOpenFile(path, "wb");
     if (!f) return 0;
     size_t written = fwrite(png.data(), 1, png.size(), f);
     int writeError = written == png.size() ? 0 : errno;

@@ -13,7 +13,7 @@ void* vornMalloc(size_t size) {
 }
 
 FILE* vornOpenFile(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = platformOpenFile(path, "rb");
     if (!f) vornFatalf("error opening file: %s", path);
     return f;
 }
@@ -21,7 +21,7 @@ FILE* vornOpenFile(const char* path) {
 const char* vornFileProblem(const char* path) {
     if (platformPathKind(path) == PLATFORM_PATH_FOLDER) return "a folder";
     errno = 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = platformOpenFile(path, "rb");
     if (!f) return errno == ENOENT || errno == ENOTDIR ? "missing" : "unreadable";
     char c;
     size_t n = fread(&c, 1, 1, f);

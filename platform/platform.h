@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // printf-style format checking where the compiler offers it.
 #if defined(__GNUC__) || defined(__clang__)
@@ -186,6 +187,9 @@ enum PlatformPathKind {
     PLATFORM_PATH_FOLDER = 2,  // a folder
     PLATFORM_PATH_OTHER = 3    // a device, pipe or socket
 };
+// Paths are UTF-8 text on every backend; each backend hands them to its system as it must.
+// A file opened as fopen opens it (mode "rb", "wb", ...); null on failure, with errno set.
+FILE* platformOpenFile(const char* path, const char* mode);
 PlatformPathKind platformPathKind(const char* path);  // follows symbolic links
 int platformMakeDirectory(const char* path);  // 1 when it exists afterwards
 int platformRemoveFile(const char* path);

@@ -154,7 +154,7 @@ static long long fileSize(FILE* f) {
 }
 
 int syncLoadTrack(SyncTrack* t, const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = platformOpenFile(path, "rb");
     if (!f) return 1;
     char fault[SYNC_FAULT_SIZE] = "";
     unsigned char header[4];

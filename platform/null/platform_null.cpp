@@ -83,6 +83,7 @@ PlatformPathKind platformPathKind(const char* path) {
     if (std::filesystem::is_directory(status)) return PLATFORM_PATH_FOLDER;
     return PLATFORM_PATH_OTHER;
 }
+FILE* platformOpenFile(const char* path, const char* mode) { return fopen(path, mode); }
 int platformMakeDirectory(const char* path) {
     std::error_code error;
     std::filesystem::create_directory(path, error);

@@ -118,6 +118,8 @@ int platformProcessClose(PlatformProcess* process, char* lastError, size_t lastE
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
+FILE* platformOpenFile(const char* path, const char* mode) { return fopen(path, mode); }
+
 PlatformPathKind platformPathKind(const char* path) {
     struct stat st;
     if (stat(path, &st) != 0) return PLATFORM_PATH_NONE;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_backend.h"
 
 enum {
     DIALOG_TEMPLATE = 101,
@@ -18,6 +19,7 @@ enum {
     ID_MODES = 1005,
     ID_ASPECTS = 1006,
     ID_ANTIALIAS = 102,
+    CLOSE_REQUEST_TIMER = 1,  // looks for Ctrl+C in the console ten times a second
 };
 
 static PlatformSetupDialog* shown;  // the dialog being run (one at a time, modal)
@@ -125,6 +127,11 @@ static INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam
     switch (message) {
     case WM_INITDIALOG:
         initialise(dialog);
+        SetTimer(dialog, CLOSE_REQUEST_TIMER, 100, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        // Ctrl+C in the console is "Exit": taken here, it never reaches the show.
+        if (wParam == CLOSE_REQUEST_TIMER && win32TakeCloseRequest()) EndDialog(dialog, 0);
         return TRUE;
     case WM_PAINT:
         paintBanner(dialog);

@@ -18,6 +18,8 @@
 #include <cstring>
 
 #include "platform/common.h"
+#include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_text.h"
 
 struct PlatformWindow {
     HWND hwnd;
@@ -48,13 +50,18 @@ static struct {
     volatile LONG closeRequested;  // Ctrl+C or Ctrl+Break in the console
 } win32 = {};
 
+// Runs on a thread of its own. Ctrl+C and Ctrl+Break close the window like its close box
+// (the setup dialog takes them as "Exit"). Closing the console ends the process as soon as
+// this returns: it waits most of the 5 s Windows allows, so that the show can restore the
+// display mode or finish a capture and end the process itself first.
 static BOOL WINAPI onConsoleControl(DWORD type) {
-    if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT || type == CTRL_CLOSE_EVENT) {
-        InterlockedExchange(&win32.closeRequested, 1);
-        return TRUE;
-    }
-    return FALSE;
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
+    InterlockedExchange(&win32.closeRequested, 1);
+    if (type == CTRL_CLOSE_EVENT) Sleep(4500);
+    return TRUE;
 }
+
+int win32TakeCloseRequest() { return InterlockedExchange(&win32.closeRequested, 0) != 0; }
 
 int platformInit() {
     if (win32.initialised) return 1;
@@ -308,7 +315,7 @@ int platformGetDrawableSize(PlatformWindow* window, int* width, int* height) {
 }
 
 int platformPeekMessage(PlatformMessage* msg) {
-    if (InterlockedExchange(&win32.closeRequested, 0)) platformPostMessage(WM_CLOSE, 0, 0);
+    if (win32TakeCloseRequest()) platformPostMessage(WM_CLOSE, 0, 0);
     win32.peekedValid = 0;
     if (!PeekMessageA(&win32.peeked, nullptr, 0, 0, PM_REMOVE)) return 0;
     win32.peekedValid = 1;
@@ -345,7 +352,8 @@ void platformPostQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {
     if (platformMessageBoxHooked(text, title, icon)) return;
     if (platformIsHeadless() || getenv("VORN_NO_MESSAGE_BOX")) return;
-    MessageBoxA(nullptr, text, title, icon == PLATFORM_ICON_ERROR ? MB_ICONERROR : MB_ICONWARNING);
+    MessageBoxW(nullptr, win32Wide(text).c_str(), win32Wide(title).c_str(),
+                icon == PLATFORM_ICON_ERROR ? MB_ICONERROR : MB_ICONWARNING);
 }
 
 void platformSleep(unsigned milliseconds) {

@@ -1,7 +1,8 @@
-// Child processes and folders on Windows: capture pipes frames into ffmpeg.exe found on the
-// PATH. Arguments are quoted for the C runtime's command-line parser, so a file name with
+// Child processes, files and folders on Windows: capture pipes frames into ffmpeg.exe found on
+// the PATH. Arguments are quoted for the C runtime's command-line parser, so a file name with
 // spaces, quotes or backslashes reaches the program as it was given. The program's standard
-// error goes to a temporary file that deletes itself, read back when it ends.
+// error goes to a temporary file that deletes itself, read back when it ends. Every path and
+// the command line go to Windows through the wide functions (win32_text.h).
 #include <io.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/common.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 
 struct PlatformProcess {
     HANDLE process;
@@ -20,16 +22,16 @@ struct PlatformProcess {
 
 // An inheritable temporary file that goes away with its last handle.
 static HANDLE temporaryErrorFile() {
-    char folder[MAX_PATH], name[MAX_PATH];
-    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "vrn", 0, name)) return INVALID_HANDLE_VALUE;
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"vrn", 0, name)) return INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
 int platformFindProgram(const char* name) {
-    char found[MAX_PATH];
-    return SearchPathA(nullptr, name, ".exe", MAX_PATH, found, nullptr) > 0;
+    wchar_t found[MAX_PATH];
+    return SearchPathW(nullptr, win32Wide(name).c_str(), L".exe", MAX_PATH, found, nullptr) > 0;
 }
 
 // One argument as CommandLineToArgvW and the C runtime read it back.
@@ -74,7 +76,7 @@ PlatformProcess* platformSpawnWriter(const char* const* argv) {
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return nullptr;
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup;
+    STARTUPINFOW startup;
     memset(&startup, 0, sizeof startup);
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,11 +84,11 @@ PlatformProcess* platformSpawnWriter(const char* const* argv) {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE errors = temporaryErrorFile();
     startup.hStdError = errors != INVALID_HANDLE_VALUE ? errors : GetStdHandle(STD_ERROR_HANDLE);
-    std::string line = platformQuoteCommandLine(argv);
+    std::wstring line = win32Wide(platformQuoteCommandLine(argv).c_str());
     PROCESS_INFORMATION info;
     // Its own process group: the console's Ctrl+C stops the show, which then closes the pipe
     // so the program can finish its file.
-    BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
+    BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
                                   nullptr, &startup, &info);
     CloseHandle(readEnd);
     if (!started) {
@@ -133,11 +135,16 @@ int platformProcessClose(PlatformProcess* process, char* lastError, size_t lastE
     return (int)code;
 }
 
+FILE* platformOpenFile(const char* path, const char* mode) {
+    return _wfopen(win32Wide(path).c_str(), win32Wide(mode).c_str());
+}
+
 PlatformPathKind platformPathKind(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    std::wstring wide = win32Wide(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         // Devices such as NUL have no attributes but open.
-        HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) return PLATFORM_PATH_NONE;
         CloseHandle(h);
         return PLATFORM_PATH_OTHER;
@@ -146,32 +153,44 @@ PlatformPathKind platformPathKind(const char* path) {
 }
 
 int platformAbsolutePath(const char* path, char* out, size_t outSize) {
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
-    DWORD n = GetFullPathNameA(path, (DWORD)outSize, out, nullptr);
-    return n > 0 && n < outSize;
+    std::wstring wide = win32Wide(path);
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return 0;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (n == 0 || n >= full.size()) return 0;
+    full.resize(n);
+    return win32CopyOut(win32Utf8(full.c_str()), out, outSize);
 }
 
 int platformExecutableFolder(char* out, size_t outSize) {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return 0;
-    char* slash = strrchr(path, '\\');
-    if (!slash) return 0;
-    *slash = 0;
-    if (strlen(path) >= outSize) return 0;
-    snprintf(out, outSize, "%s", path);
-    return 1;
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (n == 0) return 0;
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);  // cut short: a longer path
+    }
+    size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) return 0;
+    path.resize(slash);
+    return win32CopyOut(win32Utf8(path.c_str()), out, outSize);
 }
 
-int platformChangeFolder(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+int platformChangeFolder(const char* path) { return SetCurrentDirectoryW(win32Wide(path).c_str()) != 0; }
 
 int platformErrorIsTerminal() { return _isatty(_fileno(stderr)); }
 
 int platformMakeDirectory(const char* path) {
-    if (CreateDirectoryA(path, nullptr)) return 1;
-    DWORD attributes = GetFileAttributesA(path);
+    std::wstring wide = win32Wide(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return 1;
+    DWORD attributes = GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int platformRemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+int platformRemoveFile(const char* path) { return DeleteFileW(win32Wide(path).c_str()) != 0; }
 

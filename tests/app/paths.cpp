@@ -1,10 +1,11 @@
 // The data folder lookup and the check of a capture's output, on real files in a temporary folder.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/paths.h"
@@ -88,4 +89,6 @@ TEST(Paths, DataFolderIsFoundOrTheFoldersTriedAreNamed) {
     EXPECT_FALSE(ok);  // the test program's folder (build/tests) and build/ have no data/
     EXPECT_NE(std::string(tried).find("vorn-no-data"), std::string::npos) << tried;
     EXPECT_NE(std::string(tried).find("/tests"), std::string::npos) << tried;
+    // All three are named, although the one above is a prefix of the program's folder.
+    EXPECT_EQ(std::count(tried, tried + strlen(tried), ','), 2) << tried;
 }
