@@ -117,7 +117,7 @@ static void freePoints(ModelPoints* p) {
 void modelParticlesPrefetch(const char* modelPath) {
     if (aheadJob.queued) return;  // the queued one is still to be taken
     ahead = ModelPoints{modelPath, nullptr, nullptr, nullptr, 0, {}};
-    jobQueue(&aheadJob, scatterModel, &ahead);
+    jobQueue(&aheadJob, scatterModel, &ahead, JOB_DRAWS_RANDOM);
 }
 
 void modelParticlesLoad(const char* modelPath) {
@@ -128,7 +128,7 @@ void modelParticlesLoad(const char* modelPath) {
     if (jobWait(&aheadJob) && strcmp(ahead.path, modelPath) == 0) points = ahead;
     else {
         freePoints(&ahead);
-        scatterModel(&points);
+        jobRedo(&aheadJob, scatterModel, &points);
     }
     ahead = ModelPoints{};
     memset(&modelParticlesCloud, 0, sizeof modelParticlesCloud);

@@ -114,7 +114,7 @@ static void makeNoiseCloud(void* arg) {
 void noiseParticlesPrefetch() {
     if (aheadJob.queued) return;  // the queued one is still to be taken
     ahead = NoiseCloud{};
-    jobQueue(&aheadJob, makeNoiseCloud, &ahead);
+    jobQueue(&aheadJob, makeNoiseCloud, &ahead, JOB_DRAWS_RANDOM);
 }
 
 void noiseParticlesInit() {
@@ -126,7 +126,7 @@ void noiseParticlesInit() {
         free(ahead.positions);
         free(ahead.colours);
         particleFreeStart(&ahead.start);
-        makeNoiseCloud(&cloud);
+        jobRedo(&aheadJob, makeNoiseCloud, &cloud);
     }
     ahead = NoiseCloud{};
     memset(&noiseParticlesCloud, 0, sizeof noiseParticlesCloud);

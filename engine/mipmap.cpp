@@ -83,8 +83,10 @@ inline void packPixel(const float* v, unsigned char* out) {
 }
 
 // Where the processor offers wider vectors, a second copy of the row loop uses them (the
-// sums keep their order and no multiply-add is fused, so the bytes stay the same).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+// sums keep their order and no multiply-add is fused, so the bytes stay the same). Sanitizer
+// builds keep the one default copy (VORN_NO_TARGET_CLONES).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    !defined(VORN_NO_TARGET_CLONES)
 #define VORN_MIPMAP_WIDE [[gnu::target_clones("avx512f", "avx2", "default")]]
 #else
 #define VORN_MIPMAP_WIDE

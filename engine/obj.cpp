@@ -475,11 +475,14 @@ Mesh* objLoadMesh(const char* path, int swapAxes, int flags) {
 }
 
 // Loads queued by vornPrefetchOBJ, each taken once by the load of the same file and settings.
+// The main thread alone writes the file and settings (before it queues the slot's job, never
+// while the job is pending) and the waiting flag; the worker writes only the mesh, which the
+// main thread reads once jobWait has returned.
 enum { MODELS_AHEAD = 8 };
 struct ModelAhead {
     const char* path;
     int swapAxes, flags;
-    Mesh* mesh;
+    Mesh* mesh;  // the worker's
     Job job;
     int waiting;  // queued and not yet taken
 };

@@ -50,23 +50,19 @@ static int paddedSide(int n) { return n == 1 ? 1 : vornNextPow2(n); }
 
 // An image decoded and padded to powers of two, RGBA; pixels is null when a report returned.
 struct PaddedImage {
-    const char* colorPath;
-    const char* alphaPath;
     unsigned char* pixels;
     int width, height;  // of the image
     int pw, ph;         // of the buffer
 };
 
-static void decodePadded(PaddedImage* image) {
-    const char* colorPath = image->colorPath;
-    const char* alphaPath = image->alphaPath;
+static PaddedImage decodePadded(const char* colorPath, const char* alphaPath) {
     int width = 0, height = 0;
     int alphaWidth = 0, alphaHeight = 0;
     unsigned char* alpha = nullptr;
     unsigned char* color = nullptr;
     if (alphaPath) {
         alpha = vornDecodeJPEG(alphaPath, &alphaWidth, &alphaHeight);
-        if (!alpha) return;
+        if (!alpha) return {};
         width = alphaWidth;
         height = alphaHeight;
     }
@@ -74,7 +70,7 @@ static void decodePadded(PaddedImage* image) {
         color = vornDecodeJPEG(colorPath, &width, &height);
         if (!color) {
             free(alpha);
-            return;
+            return {};
         }
         // The mask is read at the colour image's size: a different size would read past it.
         if (alpha && (alphaWidth != width || alphaHeight != height)) {
@@ -82,7 +78,7 @@ static void decodePadded(PaddedImage* image) {
             free(alpha);
             vornFatalf("image sizes differ: %s is %dx%d, %s is %dx%d", colorPath, width, height, alphaPath,
                        alphaWidth, alphaHeight);
-            return;
+            return {};
         }
     }
 
@@ -93,7 +89,7 @@ static void decodePadded(PaddedImage* image) {
     if (!padded) {
         free(color);
         free(alpha);
-        return;
+        return {};
     }
     // Every byte is written once: the image's channels, 255 for a missing image and the padding.
     for (int y = 0; y < height; y++) {
@@ -111,28 +107,38 @@ static void decodePadded(PaddedImage* image) {
     memset(padded + (size_t)height * pw * 4, 255, (size_t)(ph - height) * pw * 4);
     free(color);
     free(alpha);
-    *image = PaddedImage{colorPath, alphaPath, padded, width, height, pw, ph};
+    return PaddedImage{padded, width, height, pw, ph};
 }
 
 // Images queued by vornPrefetchTexture, each taken once by the load of the same paths.
+// The main thread alone writes the paths (before it queues the slot's job, never while the
+// job is pending) and the waiting flag; the worker reads the paths and writes only the image,
+// which the main thread reads once jobWait has returned.
 enum { TEXTURES_AHEAD = 32 };
 struct ImageAhead {
-    PaddedImage image;
-    Job job;
+    const char* colorPath;
+    const char* alphaPath;
     int waiting;  // queued and not yet taken
+    Job job;
+    PaddedImage image;
 };
 static ImageAhead imagesAhead[TEXTURES_AHEAD];
 
-static void decodeAhead(void* arg) { decodePadded((PaddedImage*)arg); }
+static void decodeAhead(void* arg) {
+    ImageAhead* ahead = (ImageAhead*)arg;
+    ahead->image = decodePadded(ahead->colorPath, ahead->alphaPath);
+}
 
 static bool samePath(const char* a, const char* b) { return a == b || (a && b && strcmp(a, b) == 0); }
 
 void vornPrefetchTexture(const char* colorPath, const char* alphaPath) {
     for (ImageAhead& ahead : imagesAhead) {
         if (ahead.waiting) continue;
-        ahead.image = PaddedImage{colorPath, alphaPath, nullptr, 0, 0, 0, 0};
+        ahead.colorPath = colorPath;
+        ahead.alphaPath = alphaPath;
+        ahead.image = PaddedImage{};
         ahead.waiting = 1;
-        jobQueue(&ahead.job, decodeAhead, &ahead.image);
+        jobQueue(&ahead.job, decodeAhead, &ahead);
         return;
     }
 }
@@ -146,18 +152,18 @@ int vornTexturesAhead() {
 // The padded image of the paths: decoded ahead when one was queued and decoded without a
 // report, otherwise decoded here (where any report shows).
 static PaddedImage takePadded(const char* colorPath, const char* alphaPath) {
-    PaddedImage image = {colorPath, alphaPath, nullptr, 0, 0, 0, 0};
     for (ImageAhead& ahead : imagesAhead) {
-        if (!ahead.waiting || !samePath(ahead.image.colorPath, colorPath) ||
-            !samePath(ahead.image.alphaPath, alphaPath))
+        if (!ahead.waiting || !samePath(ahead.colorPath, colorPath) || !samePath(ahead.alphaPath, alphaPath))
             continue;
         ahead.waiting = 0;
-        if (jobWait(&ahead.job)) return ahead.image;
-        free(ahead.image.pixels);
+        int decoded = jobWait(&ahead.job);
+        PaddedImage image = ahead.image;
+        ahead.image = PaddedImage{};
+        if (decoded) return image;
+        free(image.pixels);
         break;
     }
-    decodePadded(&image);
-    return image;
+    return decodePadded(colorPath, alphaPath);
 }
 
 Texture* vornLoadTexture(const char* colorPath, const char* alphaPath, uint32_t flags) {

@@ -1,6 +1,6 @@
 // Child processes, files and folders on POSIX systems: capture pipes frames into ffmpeg.
-// The child runs in a process group of its own with its standard error in an unlinked
-// temporary file, read back when it ends.
+// The child runs in a process group of its own, with every signal at its default and none
+// blocked, and with its standard error in an unlinked temporary file, read back when it ends.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -53,6 +53,12 @@ PlatformProcess* platformSpawnWriter(const char* const* argv) {
     int errors = anonymousFile();
     // A child that dies must not kill us on the next write: writes then fail with EPIPE.
     signal(SIGPIPE, SIG_IGN);
+    // What the child resets before exec, made here: after fork only async-signal-safe calls.
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigset_t noneBlocked;
+    sigemptyset(&noneBlocked);
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -63,8 +69,11 @@ PlatformProcess* platformSpawnWriter(const char* const* argv) {
     if (pid == 0) {
         // Out of the terminal's foreground group: Ctrl+C stops the writer, not the program.
         setpgid(0, 0);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
+        // Ignored signals and the signal mask survive exec: the writer starts with every
+        // signal at its default (a broken pipe ends it) and none blocked. (SIGKILL, SIGSTOP
+        // and the C library's own signals refuse the call; they are at their default anyway.)
+        for (int sig = 1; sig < NSIG; sig++) sigaction(sig, &byDefault, nullptr);
+        sigprocmask(SIG_SETMASK, &noneBlocked, nullptr);
         dup2(fds[0], STDIN_FILENO);
         if (errors >= 0) dup2(errors, STDERR_FILENO);
         close(fds[0]);
