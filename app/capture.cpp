@@ -9,6 +9,7 @@
 
 #include "app/lifecycle.h"
 #include "app/png.h"
+#include "app/state.h"
 #include "app/window.h"
 #include "base/report.h"
 #include "demo/timeline.h"
@@ -18,7 +19,6 @@
 #include "platform/platform.h"
 #include "show/music.h"
 
-static const char* const musicPath = "data/pormek_-_tiva_lune.mp3";
 
 int captureFrameCount(const RunOptions* o) {
     return (int)ceil((o->rowLast - o->rowFirst) / ROWS_PER_SECOND * o->fps);
@@ -151,7 +151,7 @@ int captureRun(const RunOptions* o) {
     // A capture is not the interactive show: a fatal report or an interrupt while loading
     // ends it with a status that tells a script nothing usable was written.
     vornFatalStatus = 1;
-    appInterruptStatus = 130;
+    appState.interruptStatus = 130;
     // Only a file this run creates may be removed when the capture fails.
     captureState.output = o->capture;
     captureState.outputExisted = o->capture && platformPathKind(o->capture) != PLATFORM_PATH_NONE;
@@ -163,7 +163,7 @@ int captureRun(const RunOptions* o) {
     // The virtual device plays an unmoved stream at exactly the time set: no seek is needed.
     audioSetVirtualTime(startSeconds);
     platformSetVirtualClock(1, startSeconds);
-    appStartRow = 0;
+    appState.startRow = 0;
     appStart();
     // Which GL drew the frames: a capture on a software rasteriser takes far longer.
     fprintf(stderr, "vorn: rendering with %s (%s)\n", (const char*)glGetString(GL_RENDERER),
@@ -171,7 +171,7 @@ int captureRun(const RunOptions* o) {
 
     CaptureCommand command;
     if (o->capture) {
-        captureCommand(o, musicPath, &command);
+        captureCommand(o, musicFile, &command);
         captureState.ffmpeg = platformSpawnWriter(command.argv);
         if (!captureState.ffmpeg) {
             fprintf(stderr, "vorn: --capture: could not start ffmpeg\n");
@@ -193,16 +193,11 @@ int captureRun(const RunOptions* o) {
         double t = startSeconds + (double)frame / o->fps;
         audioSetVirtualTime(t);
         platformSetVirtualClock(1, t);
-        PlatformMessage msg;
-        while (platformPeekMessage(&msg)) {
-            // Offscreen, a quit message only comes from a signal (Ctrl+C, SIGTERM).
-            if (msg.message == WM_QUIT) {
-                quitRequested++;
-                interrupted = 1;
-            }
-            platformDispatchMessage(&msg);
+        // Offscreen, a quit request only comes from a signal (Ctrl+C, SIGTERM).
+        if (appHandleMessages(nullptr)) {
+            interrupted = 1;
+            break;
         }
-        if (quitRequested) break;
         timelineFrame();
         glFinish();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

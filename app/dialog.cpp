@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/display.h"
 #include "app/options.h"
 #include "base/report.h"
 

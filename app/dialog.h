@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-#include "app/window.h"
+#include "app/display.h"
 #include "platform/platform.h"
 
 struct RunOptions;

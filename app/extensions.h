@@ -1,7 +1,6 @@
-// The first GL capability checks: each required extension is tested once at start-up, its
-// entry points fetched, and unsuitable hardware refused with a specific message; then the
-// first window is replaced by the final one. The later checks are the engine's own
-// (engine/capabilities.h).
+// The capability checks made on the first window's context: the engine's texturing checks
+// (engine/capabilities.h), then the window's own (multisampling and a pixel format chosen by
+// attributes; without them the show runs without antialiasing), ending with the final window.
 #pragma once
 
-void vornInitExtensions();  // checks 1-10, ending with the final window
+void vornInitExtensions();

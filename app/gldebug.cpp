@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/lifecycle.h"
-#include "app/window.h"
+#include "app/state.h"
 #include "engine/capabilities.h"
 #include "engine/gl.h"
 #include "platform/platform.h"
@@ -38,8 +38,8 @@ static struct {
 // Where the run is: a loading step during start-up, else the frame, its row and its effect.
 static std::string where() {
     char text[160];
-    if (!loadingDone) {
-        snprintf(text, sizeof text, "start-up, after %d loading steps", loadingSteps);
+    if (!appState.loadingDone) {
+        snprintf(text, sizeof text, "start-up, after %d loading steps", appState.loadingSteps);
     } else {
         double row = musicRow(musicStream);
         int fx = trackFxnum ? (int)floor(syncTrackValue(trackFxnum, row)) : 0;
@@ -108,7 +108,7 @@ void vornGLDebugFrame() {
             report(std::string(errorName(error)) + " from glGetError");
         }
     }
-    if (loadingDone) debugState.frames++;
+    if (appState.loadingDone) debugState.frames++;
 }
 
 void vornGLDebugFinish() {

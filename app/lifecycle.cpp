@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/startup.h"
+#include "app/state.h"
 #include "app/window.h"
 #include "base/report.h"
 #include "demo/timeline.h"
@@ -13,10 +15,6 @@
 #include "show/music.h"
 #include "show/registry.h"
 
-int loadingDone = 0;
-int appStartRow = 0;
-int appStartPauseMs = 2000;
-int appInterruptStatus = 0;
 
 // VORN_FAIL_AT_ROW=R raises a fatal report in the first frame at or past row R, to try the
 // fatal path with the music playing (-1: never).
@@ -27,17 +25,21 @@ void appFatalCleanup() {
     vornCloseWindow();
 }
 
-void appLeaveIfQuit() {
+int appHandleMessages(void (*afterEach)()) {
     PlatformMessage msg;
-    int before = quitRequested;
-    while (quitRequested == before && platformPeekMessage(&msg)) {
+    while (!quitRequested && platformPeekMessage(&msg)) {
         if (msg.message == WM_QUIT) quitRequested++;
         platformDispatchMessage(&msg);
+        if (afterEach) afterEach();
     }
-    if (quitRequested == before) return;
-    if (appInterruptStatus) fprintf(stderr, "vorn: interrupted while loading; nothing written\n");
+    return quitRequested != 0;
+}
+
+void appLeaveIfQuit() {
+    if (!appHandleMessages(nullptr)) return;
+    if (appState.interruptStatus) fprintf(stderr, "vorn: interrupted while loading; nothing written\n");
     vornCloseWindow();
-    exit(appInterruptStatus);
+    exit(appState.interruptStatus);
 }
 
 void appStart() {
@@ -53,15 +55,15 @@ void appStart() {
     vornResetState(&vornBlack);
     vornSwapBuffers();
     // The black pause, in slices so that a quit request ends it at once.
-    for (int waited = 0; waited < appStartPauseMs; waited += 50) {
+    for (int waited = 0; waited < appState.startPauseMs; waited += 50) {
         appLeaveIfQuit();
-        platformSleep(appStartPauseMs - waited < 50 ? appStartPauseMs - waited : 50);
+        platformSleep(appState.startPauseMs - waited < 50 ? appState.startPauseMs - waited : 50);
     }
     appLeaveIfQuit();
-    loadingDone++;
+    appState.loadingDone++;
     vornResetState(&vornBlack);
     musicStart();
-    if (appStartRow > 0) musicSeek(musicStream, appStartRow);
+    if (appState.startRow > 0) musicSeek(musicStream, appState.startRow);
 }
 
 void appFrame() {
@@ -80,22 +82,13 @@ void appShutdown() {
     vornCloseWindow();
 }
 
-void vornRunLoop(void (*frame)()) {
-    PlatformMessage msg;
-    while (!quitRequested) {
-        if (platformPeekMessage(&msg)) {
-            if (msg.message == WM_QUIT) quitRequested++;
-            platformDispatchMessage(&msg);
-            transportKeys();
-        } else {
-            frame();
-        }
-    }
+void appMainLoop(void (*frame)()) {
+    while (!appHandleMessages(transportKeys)) frame();
 }
 
-int vornRun() {
+int appRun() {
     appStart();
-    if (!quitRequested) vornRunLoop(appFrame);
+    if (!quitRequested) appMainLoop(appFrame);
     appShutdown();
     return 0;
 }

@@ -4,17 +4,14 @@
 
 #include "base/run.h"  // quitRequested
 
-extern int loadingDone;    // set after the start-up pause; loading steps then draw nothing
-extern int appStartRow;    // row the music starts from (0: the beginning)
-extern int appStartPauseMs;  // the black pause between loading and the music (2000 ms)
+// Dispatches the waiting messages to their window procedure, calling afterEach (when not
+// null) after each one, until the queue is empty or a quit is requested (WM_QUIT counts in
+// quitRequested, as Escape does in the window procedure). Returns 1 when a quit is requested.
+int appHandleMessages(void (*afterEach)());
 
-// Exit status when a quit request (a signal, Escape, the close box) ends loading or the
-// start-up pause early: 0 for the show, non-zero for a capture, which then wrote nothing.
-extern int appInterruptStatus;
-
-// Takes the waiting messages off the queue (counting WM_QUIT) and, when one of them
-// requested a quit, closes the window and ends the process with appInterruptStatus. Loading steps
-// and the start-up pause call it, so a Ctrl+C acts without waiting for the show to load.
+// Handles the waiting messages and, when one of them requested a quit, closes the window and
+// ends the process with appState.interruptStatus. Loading steps and the start-up pause call
+// it, so a Ctrl+C acts without waiting for the show to load.
 void appLeaveIfQuit();
 
 void appStart();
@@ -25,7 +22,7 @@ void appShutdown();
 // feet of its own thread), then the window closes and the display mode comes back.
 void appFatalCleanup();
 
-// The message loop: one message per iteration, a frame only when the queue is empty.
-void vornRunLoop(void (*frame)());
+// The message loop: messages first, a frame only when the queue is empty, until a quit.
+void appMainLoop(void (*frame)());
 // Start-up, loop and shutdown; returns the process's exit status (0).
-int vornRun();
+int appRun();

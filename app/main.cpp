@@ -7,7 +7,7 @@
 #include "app/lifecycle.h"
 #include "app/options.h"
 #include "app/paths.h"
-#include "app/window.h"
+#include "app/state.h"
 #include "base/report.h"
 #include "demo/timeline.h"
 #include "platform/platform.h"
@@ -79,7 +79,7 @@ int vornMain(int argc, const char* const* argv) {
     // A capture renders offscreen whether or not a display exists.
     if (capturing) platformRenderOffscreen(options.sizeWidth, options.sizeHeight);
     if (!platformInit()) return 1;
-    vornVsync = options.noVsync ? 0 : 1;
+    appState.vsync = options.noVsync ? 0 : 1;
     timelineLoop = options.loop;
     if (capturing) return captureRun(&options);
 
@@ -95,11 +95,11 @@ int vornMain(int argc, const char* const* argv) {
         fprintf(stderr, "vorn: %s\n", display.message);
         return display.status;
     }
-    vornSettingsSource = vornDialogWanted(&options, platformIsHeadless()) ? settingsFromDialog : settingsFromOptions;
+    appState.settingsSource = vornDialogWanted(&options, platformIsHeadless()) ? settingsFromDialog : settingsFromOptions;
     // A windowed --mode that is no display mode sizes the window, also when the dialog runs
     // (its mode list only offers the display's modes); ticking Fullscreen there uses the list.
-    vornWindowWidth = display.windowWidth;
-    vornWindowHeight = display.windowHeight;
-    appStartRow = (int)options.startRow;
-    return vornRun();
+    appState.windowWidth = display.windowWidth;
+    appState.windowHeight = display.windowHeight;
+    appState.startRow = (int)options.startRow;
+    return appRun();
 }

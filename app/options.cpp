@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state.h"
 #include "base/constants.h"
 #include "base/report.h"
 #include "platform/platform.h"
@@ -269,8 +270,8 @@ int vornSettingsFromOptions(const RunOptions* o, DisplaySettings* s, char* error
     s->modeNumber = check.modeNumber;
     s->fullscreen = o->fullscreen < 0 ? 1 : o->fullscreen;
     s->antialias = o->antialias;
-    vornWindowWidth = check.windowWidth;
-    vornWindowHeight = check.windowHeight;
+    appState.windowWidth = check.windowWidth;
+    appState.windowHeight = check.windowHeight;
     int w = check.windowWidth ? check.windowWidth : mode.width, h = check.windowWidth ? check.windowHeight : mode.height;
     vornSetAspect(s, o->aspect >= 0 ? o->aspect : vornNearestAspect(w, h));
     return 1;
@@ -292,6 +293,6 @@ void vornUseOffscreen(int width, int height, int antialias) {
     platformInit();
     offscreenAntialias = antialias;
     offscreenAspect = vornNearestAspect(width, height);
-    vornSettingsSource = offscreenSettings;
-    vornVsync = 0;
+    appState.settingsSource = offscreenSettings;
+    appState.vsync = 0;
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "app/dialog.h"  // vornModeAcceptable
-#include "app/window.h"
+#include "app/display.h"
 
 struct RunOptions {
     int fullscreen;      // -1 unset, 0 --windowed, 1 --fullscreen

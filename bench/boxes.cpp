@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/window.h"
+#include "app/startup.h"
 #include "base/memory.h"
 #include "engine/boxes.h"
 #include "engine/gl.h"

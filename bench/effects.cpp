@@ -11,6 +11,7 @@
 
 #include "app/lifecycle.h"
 #include "app/options.h"
+#include "app/state.h"
 #include "app/window.h"
 #include "demo/effects.h"
 #include "demo/timeline.h"
@@ -112,7 +113,7 @@ Cost passCost(bool program, int frames) {
         double cpu0 = cpuMs(), wall0 = wallMs();
         vornPushTarget(shared.glowTargets[1]);
         if (program)
-            postPassGrade(shared.glowTargets[0], 0, 0, 0.1f, 0, 0.1f);
+            gradePass(shared.glowTargets[0], 0, 0, 0.1f, 0, 0.1f);
         else
             vornDrawTarget(shared.glowTargets[0], white, VORN_NODEPTH | VORN_ADD);
         vornPopTarget();
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     vornUseOffscreen(width, height, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     setTime(0);
-    appStartPauseMs = 0;
+    appState.startPauseMs = 0;
     appStart();
     glFinish();
     printf("size %dx%d, %d frames per figure\n", width, height, frames);

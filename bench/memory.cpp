@@ -12,7 +12,7 @@
 
 #include "app/lifecycle.h"
 #include "app/options.h"
-#include "app/window.h"
+#include "app/state.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/state.h"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     vornUseOffscreen(width, height, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     setTime(0);
-    appStartPauseMs = 0;
+    appState.startPauseMs = 0;
     printf("size %dx%d, %d frames per effect; MB\n", width, height, frames);
     // heap: the main heap's resident pages, of which malloc has "in use" handed out and keeps
     // "free" for reuse; anon: other anonymous mappings (large blocks, driver, thread stacks).

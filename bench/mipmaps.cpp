@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 
 #include "app/options.h"
-#include "app/window.h"
+#include "app/startup.h"
 #include "engine/gl.h"
 #include "engine/jpeg.h"
 #include "engine/texture.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/window.h"
+#include "app/startup.h"
 #include "engine/mesh.h"
 #include "engine/obj.h"
 #include "platform/platform.h"

@@ -11,6 +11,7 @@
 
 #include "app/lifecycle.h"
 #include "app/options.h"
+#include "app/state.h"
 #include "app/window.h"
 #include "base/jobs.h"
 #include "demo/timeline.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     vornUseOffscreen(1280, 720, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     audioSetVirtualTime(0);
-    appStartPauseMs = 0;
+    appState.startPauseMs = 0;
     appStart();
     timelineFrame();
     glFinish();

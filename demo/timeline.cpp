@@ -162,7 +162,7 @@ void timelineFrame() {
     vornPushTarget(shared.glowTargets[0]);
     float s = syncTrackValue(trackStrobe, row);
     if (!textOverlayShown(row)) {
-        postPassFinished(shared.mainTarget, s, shared.vignetteTexture);
+        postPassAndFinish(shared.mainTarget, s, shared.vignetteTexture);
     } else {
         postPass(shared.mainTarget);
         textOverlay(row);

@@ -7,6 +7,7 @@
 
 #include "base/report.h"
 #include "engine/gl.h"
+#include "engine/state.h"
 #include "engine/target.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,39 @@ GLint vornGetInteger(GLenum name) {
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
+}
+
+void vornCheckMultitexture() {
+    if (!vornHasExtension("GL_ARB_multitexture"))
+        vornFatal("Your display adapter does not support the required extension GL_ARB_multitexture!");
+    if (!vornHasExtension("GL_ARB_texture_env_combine"))
+        vornFatal("Your display adapter does not support the required extension  GL_ARB_texture_env_combine!");
+    int units = vornGetInteger(GL_MAX_TEXTURE_UNITS_ARB);
+    if (units < 4) vornFatalf("Your display adapter has only %i multitexturing units, and %i is needed", units, 4);
+    VORN_FETCH(glMultiTexCoord2fARB);
+    VORN_FETCH(glActiveTextureARB);
+    VORN_FETCH(glClientActiveTextureARB);
+    VORN_FETCH(glMultiTexCoord3fARB);
+    VORN_FETCH(glMultiTexCoord4fARB);
+    if (!glMultiTexCoord2fARB || !glActiveTextureARB || !glClientActiveTextureARB || !glMultiTexCoord3fARB ||
+        !glMultiTexCoord4fARB)
+        vornFatal("wglGetProcAddress error on multitexture!");
+}
+
+void vornCheckCubeMap() {
+    // Under the developer override the report returns: the flag then stays 0, so no cube-map
+    // state is ever touched on a driver without them.
+    if (vornHasExtension("GL_ARB_texture_cube_map")) hasCubeMap = 1;
+    else vornFatal("Required extension GL_ARB_texture_cube_map not supported, see you in another computer.");
+}
+
+void vornCheck3DTextures() {
+    if (!VORN_FETCH(glTexImage3D))
+        vornFatal("wglGetProcAddress error on basic opengl 1.2 functions - what the fuck is wrong with your "
+                  "drivers? I need 3d textures!");
+    if (!VORN_FETCH(glCopyTexSubImage3D))
+        vornFatal("wglGetProcAddress error on basic opengl 3.5 functions - what the fuck is wrong with your "
+                  "drivers? I need 3d textures!");
 }
 
 void vornInitFBO() {

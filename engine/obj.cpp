@@ -39,7 +39,7 @@ static std::mutex parseLock;  // loads on different threads take turns with the 
 
 // The next complete line, NUL-terminated in place of its newline (the file data is the
 // loader's own copy); null when none is left.
-static char* nextLine() {
+static char* objReadLine() {
     if (objStopped || objPos >= objSize) return nullptr;
     char* start = objData + objPos;
     size_t left = (size_t)(objSize - objPos);
@@ -58,13 +58,6 @@ static char* nextLine() {
     objPos += (int)length + 1;
     objLineNumber++;
     return start;
-}
-
-int objReadLine(char* out) {
-    const char* line = nextLine();
-    if (!line) return 0;
-    strcpy(out, line);  // stops at a NUL inside the line, like "%s"
-    return 1;
 }
 
 int objWeldVertex(int positionIndex, int texCoordIndex) {
@@ -412,7 +405,7 @@ ObjModel objParse(char* data, int size, const char* path, int swapAxes) {
     // A UTF-8 byte order mark is not part of the first line.
     if (objSize >= 3 && memcmp(objData, "\xEF\xBB\xBF", 3) == 0) objPos = 3;
 
-    while (const char* line = nextLine()) {
+    while (const char* line = objReadLine()) {
         // An empty line is only its terminator: its second character does not exist.
         char c0 = line[0], c1 = c0 ? line[1] : 0;
         if (c0 == 'v' && c1 == ' ') {

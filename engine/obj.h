@@ -50,10 +50,6 @@ void vornPrefetchOBJ(const char* path, int swapAxes, int flags);
 // Models queued ahead and not yet taken by a load.
 int vornModelsAhead();
 
-// While a file is loading: the next line without its newline into out (VORN_OBJ_LINE chars);
-// 0 when no complete line is left.
-int objReadLine(char* out);
-
 // While a file is loading: the mesh vertex of a (position, texture coordinate) pair, both
 // 0-based, created when new.
 int objWeldVertex(int positionIndex, int texCoordIndex);

@@ -57,12 +57,12 @@ static void gradePass(const RenderTarget* source, float chroma, float hue, float
     if (vignette) vornDisableTextures();
 }
 
-void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+void gradePass(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                    float contrast) {
     gradePass(source, chroma, hue, saturation, light, contrast, 0.0f, nullptr);
 }
 
-void postPassFinish(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+void gradeAndFinishPass(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                     float contrast, float strobe, const Texture* vignette) {
     gradePass(source, chroma, hue, saturation, light, contrast, strobe, vignette);
 }

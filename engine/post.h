@@ -8,13 +8,13 @@
 
 // Colour grading of the source with the controls given; 0 for all five leaves the colours
 // as they are (the show's grading reads them from tracks: show/grading.h).
-void postPassGrade(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+void gradePass(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                    float contrast);
 // The grading followed by the frame's finishing in the same pass: strobe added to every
 // channel, then the destination multiplied by the vignette image (laid over it flipped
 // vertically, as vornDrawImage lays it), with the rounding and clamping an 8-bit destination
 // gives between those steps. Alpha becomes 1.
-void postPassFinish(const RenderTarget* source, float chroma, float hue, float saturation, float light,
+void gradeAndFinishPass(const RenderTarget* source, float chroma, float hue, float saturation, float light,
                     float contrast, float strobe, const Texture* vignette);
 // The program the grading passes use for these controls: where chroma or hue is 0, one built
 // without that code (the same pixels, less work per pixel).

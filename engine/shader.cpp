@@ -11,33 +11,13 @@
 #include "engine/state.h"
 #include "platform/platform.h"
 
-GLhandleARB shaderBlur, shaderDown, shaderVtf, shaderVtfenvi, shaderVtfssao, shaderVtftex, shaderDeform,
-    shaderDeform2, shaderAlphatrick, shaderRaycube, shaderWorm, shaderSsao, shaderSsaocombine, shaderKezmorph,
-    shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost, shaderCompose;
+#define VORN_DEFINE_SHADER(handle, name, vertexPath, fragmentPath) GLhandleARB handle;
+VORN_SHADER_PROGRAMS(VORN_DEFINE_SHADER)
+#undef VORN_DEFINE_SHADER
 
-const ShaderTableEntry shaderTable[VORN_SHADER_COUNT] = {
-    {"blur", "data/blur.vs", "data/blur.fs", &shaderBlur},
-    {"down", "data/down.vs", "data/down.fs", &shaderDown},
-    {"vtf", "data/vtf.vs", "data/vtf.fs", &shaderVtf},
-    {"vtfenvi", "data/vtfenvi.vs", "data/vtfenvi.fs", &shaderVtfenvi},
-    {"vtfssao", "data/vtfssao.vs", "data/vtfssao.fs", &shaderVtfssao},
-    {"vtftex", "data/vtftex.vs", "data/vtftex.fs", &shaderVtftex},
-    {"deform", "data/deform.vs", "data/deform.fs", &shaderDeform},
-    {"deform2", "data/deform2.vs", "data/deform2.fs", &shaderDeform2},
-    {"alphatrick", "data/alphatrick.vs", "data/alphatrick.fs", &shaderAlphatrick},
-    {"raycube", "data/raycube.vs", "data/raycube.fs", &shaderRaycube},
-    {"worm", "data/raycube.vs", "data/worm.fs", &shaderWorm},
-    {"ssao", "data/blur.vs", "data/ssao.fs", &shaderSsao},
-    {"ssaocombine", "data/blur.vs", "data/ssaocombine.fs", &shaderSsaocombine},
-    {"kezmorph", "data/raycube.vs", "data/kezmorph.fs", &shaderKezmorph},
-    {"greets", "data/raycube.vs", "data/greetskez.fs", &shaderGreets},
-    {"reflector", "data/blur.vs", "data/reflector.fs", &shaderReflector},
-    {"steep", "data/steep.vs", "data/steep.fs", &shaderSteep},
-    {"tunnel", "data/blur.vs", "data/tunnel.fs", &shaderTunnel},
-    {"depth", "data/depth.vs", "data/depth.fs", &shaderDepth},
-    {"post", "data/basic.vs", "data/post.fs", &shaderPost},
-    {"compose", "data/basic.vs", "data/compose.fs", &shaderCompose},
-};
+#define VORN_SHADER_ENTRY(handle, name, vertexPath, fragmentPath) {name, vertexPath, fragmentPath, &handle},
+const ShaderTableEntry shaderTable[VORN_SHADER_COUNT] = {VORN_SHADER_PROGRAMS(VORN_SHADER_ENTRY)};
+#undef VORN_SHADER_ENTRY
 
 static char compileLog[VORN_SHADER_LOG_MAX];
 static char linkLog[VORN_SHADER_LOG_MAX];
@@ -174,11 +154,14 @@ GLhandleARB vornLoadShader(const char* name, const char* vertexPath, const char*
 GLhandleARB shaderPostVariants[4];
 
 void loadShaders() {
-    for (const ShaderTableEntry& entry : shaderTable)
+    const ShaderTableEntry* post = nullptr;
+    for (const ShaderTableEntry& entry : shaderTable) {
         *entry.program = vornLoadShader(entry.name, entry.vertexPath, entry.fragmentPath, "");
+        if (entry.program == &shaderPost) post = &entry;
+    }
     static const char* const leftOut[3] = {"#define NO_CHROMA\n#define NO_HUE", "#define NO_HUE", "#define NO_CHROMA"};
     for (int i = 0; i < 3; i++)
-        shaderPostVariants[i] = vornLoadShader("post", "data/basic.vs", "data/post.fs", leftOut[i]);
+        shaderPostVariants[i] = vornLoadShader(post->name, post->vertexPath, post->fragmentPath, leftOut[i]);
     shaderPostVariants[3] = shaderPost;
 }
 

@@ -12,10 +12,34 @@ enum {
     VORN_SHADER_LOG_MAX = 1024,      // info logs are cut here
 };
 
-// The show's programs, one per table entry, built by loadShaders.
-extern GLhandleARB shaderBlur, shaderDown, shaderVtf, shaderVtfenvi, shaderVtfssao, shaderVtftex, shaderDeform,
-    shaderDeform2, shaderAlphatrick, shaderRaycube, shaderWorm, shaderSsao, shaderSsaocombine, shaderKezmorph,
-    shaderGreets, shaderReflector, shaderSteep, shaderTunnel, shaderDepth, shaderPost, shaderCompose;
+// The show's programs in loading order, one line each: handle, program name, vertex shader,
+// fragment shader. The handles, the table and its count are all made from this list.
+#define VORN_SHADER_PROGRAMS(X)                                                  \
+    X(shaderBlur, "blur", "data/blur.vs", "data/blur.fs")                        \
+    X(shaderDown, "down", "data/down.vs", "data/down.fs")                        \
+    X(shaderVtf, "vtf", "data/vtf.vs", "data/vtf.fs")                            \
+    X(shaderVtfenvi, "vtfenvi", "data/vtfenvi.vs", "data/vtfenvi.fs")            \
+    X(shaderVtfssao, "vtfssao", "data/vtfssao.vs", "data/vtfssao.fs")            \
+    X(shaderVtftex, "vtftex", "data/vtftex.vs", "data/vtftex.fs")                \
+    X(shaderDeform, "deform", "data/deform.vs", "data/deform.fs")                \
+    X(shaderDeform2, "deform2", "data/deform2.vs", "data/deform2.fs")            \
+    X(shaderAlphatrick, "alphatrick", "data/alphatrick.vs", "data/alphatrick.fs") \
+    X(shaderRaycube, "raycube", "data/raycube.vs", "data/raycube.fs")            \
+    X(shaderWorm, "worm", "data/raycube.vs", "data/worm.fs")                     \
+    X(shaderSsao, "ssao", "data/blur.vs", "data/ssao.fs")                        \
+    X(shaderSsaocombine, "ssaocombine", "data/blur.vs", "data/ssaocombine.fs")   \
+    X(shaderKezmorph, "kezmorph", "data/raycube.vs", "data/kezmorph.fs")         \
+    X(shaderGreets, "greets", "data/raycube.vs", "data/greetskez.fs")            \
+    X(shaderReflector, "reflector", "data/blur.vs", "data/reflector.fs")         \
+    X(shaderSteep, "steep", "data/steep.vs", "data/steep.fs")                    \
+    X(shaderTunnel, "tunnel", "data/blur.vs", "data/tunnel.fs")                  \
+    X(shaderDepth, "depth", "data/depth.vs", "data/depth.fs")                    \
+    X(shaderPost, "post", "data/basic.vs", "data/post.fs")                       \
+    X(shaderCompose, "compose", "data/basic.vs", "data/compose.fs")
+
+#define VORN_DECLARE_SHADER(handle, name, vertexPath, fragmentPath) extern GLhandleARB handle;
+VORN_SHADER_PROGRAMS(VORN_DECLARE_SHADER)
+#undef VORN_DECLARE_SHADER
 
 // The grading program built without the code of the controls that are 0, by which of chroma
 // (1) and hue (2) are in use; entry 3, with both, is shaderPost itself.
@@ -27,9 +51,12 @@ struct ShaderTableEntry {
     const char* fragmentPath;
     GLhandleARB* program;
 };
-enum { VORN_SHADER_COUNT = 21 };
+#define VORN_COUNT_SHADER(handle, name, vertexPath, fragmentPath) +1
+enum { VORN_SHADER_COUNT = 0 VORN_SHADER_PROGRAMS(VORN_COUNT_SHADER) };
+#undef VORN_COUNT_SHADER
 extern const ShaderTableEntry shaderTable[VORN_SHADER_COUNT];  // in loading order
 
+// Engine start-up: fetches the shader-object entry points (fatal when GLSL is missing).
 void vornInitShaders();
 // Compiles one shader object; a compile error is the fatal report "Error compiling shader name [VS|FS]: log".
 GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source);
@@ -39,6 +66,7 @@ GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char*
 // Reads both files and links them, reading afresh until the program links. Returns 0 only when a
 // file cannot be read and the override let its report return.
 GLhandleARB vornLoadShader(const char* name, const char* vertexPath, const char* fragmentPath, const char* prefix);
+// The show's asset loading: builds every program of VORN_SHADER_PROGRAMS, then the grading variants.
 void loadShaders();
 // Binds a texture to a sampler of the program in use; unit is the index 0-7, the unit stays active.
 void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture, int unit, GLenum target,

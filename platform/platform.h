@@ -1,8 +1,24 @@
-// The contract between the portable code and the operating system.
-// Every OS service the show uses goes through these functions; one backend
-// (platform/sdl2, platform/win32 or platform/null) implements them, with the parts every
-// backend shares in platform/common.cpp. Message ids and key codes keep the Win32
-// numbering so the window procedure and the main loop read the same everywhere.
+// The contract between the portable code and the operating system. Every OS service the
+// show uses goes through these functions; one backend implements them. Message ids and key
+// codes keep the Win32 numbering so the window procedure and the main loop read the same
+// everywhere.
+//
+// A new backend (platform/null is the smallest) provides:
+//   [ ] an entry point that calls vornMain with the arguments in UTF-8
+//   [ ] platformInit, platformIsHeadless
+//   [ ] display modes: platformGetDisplayMode, platformChangeDisplayMode, platformRestoreDisplayMode
+//   [ ] windows and GL: platformOpenWindow, platformDestroyWindow, platformSwapBuffers,
+//       platformSetSwapInterval, platformShowCursor, platformGetProcAddress,
+//       platformCanChoosePixelFormat, platformGetDrawableSize
+//   [ ] messages: platformPeekMessage, platformDispatchMessage, platformPostMessage,
+//       platformPostQuitMessage, platformDefWindowProc; Ctrl+C or its like posts a close
+//   [ ] platformRunSetupDialog, platformMessageBox, platformSleep, platformGetEnv
+//   [ ] processes, files and folders: platformFindProgram ... platformChangeFolder
+//       (platform/posix has them for any POSIX system)
+//   [ ] sound output: platformAudioOutput (platform/audio/output.h)
+// and links platform/common.cpp for the rest (time and the virtual clock, the message-box
+// hook, offscreen modes, the allocator policy). Each backend opens with what it does not
+// implement; the null backend's link test fails while a function is missing.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -21,10 +21,10 @@ static Grade gradeNow() {
 
 void postPass(const RenderTarget* source) {
     Grade g = gradeNow();
-    postPassGrade(source, g.chroma, g.hue, g.saturation, g.light, g.contrast);
+    gradePass(source, g.chroma, g.hue, g.saturation, g.light, g.contrast);
 }
 
-void postPassFinished(const RenderTarget* source, float strobe, const Texture* vignette) {
+void postPassAndFinish(const RenderTarget* source, float strobe, const Texture* vignette) {
     Grade g = gradeNow();
-    postPassFinish(source, g.chroma, g.hue, g.saturation, g.light, g.contrast, strobe, vignette);
+    gradeAndFinishPass(source, g.chroma, g.hue, g.saturation, g.light, g.contrast, strobe, vignette);
 }

@@ -8,4 +8,4 @@
 // "post contr", each read at a fresh music row.
 void postPass(const RenderTarget* source);
 // The same grading with the frame's strobe and vignette applied in the same pass.
-void postPassFinished(const RenderTarget* source, float strobe, const Texture* vignette);
+void postPassAndFinish(const RenderTarget* source, float strobe, const Texture* vignette);

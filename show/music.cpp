@@ -9,14 +9,19 @@
 #include "base/run.h"
 #include "platform/audio/bass.h"
 #include "platform/platform.h"
+#include "show/registry.h"
 
 uint32_t musicStream = 0;
-
-static const char* const musicFile = "data/pormek_-_tiva_lune.mp3";
 
 void musicOpen() { musicOpenFile(musicFile); }
 
 void musicPrefetch() { audioPrefetchFile(musicFile); }
+
+void musicStart() {
+    musicOpen();
+    registerTracks("data/sync");
+    musicPlay();
+}
 
 void musicOpenFile(const char* path) {
     // The audio device needs no window.

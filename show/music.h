@@ -7,6 +7,13 @@
 
 extern uint32_t musicStream;
 
+// The show's music, relative to the folder that holds data/.
+inline constexpr const char* musicFile = "data/pormek_-_tiva_lune.mp3";
+
+// musicOpen, registerTracks("data/sync"), musicPlay: on return the music plays and every
+// track handle (show/registry.h) is valid.
+void musicStart();
+
 // Opens the show's music file; a failure names the file and why, and music shorter than the
 // show is a warning.
 void musicOpen();

@@ -1,7 +1,6 @@
 #include "show/registry.h"
 
 #include "base/report.h"
-#include "show/music.h"
 
 SyncDevice* syncDevice = nullptr;
 
@@ -36,10 +35,4 @@ void registerTracks(const char* base) {
         return;
     }
     for (int i = 0; i < SYNC_TRACK_COUNT; i++) *handles[i] = syncGetTrack(syncDevice, syncTrackNames[i]);
-}
-
-void musicStart() {
-    musicOpen();
-    registerTracks("data/sync");
-    musicPlay();
 }

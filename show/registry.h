@@ -1,6 +1,6 @@
 // The show's 54 sync tracks: their names in registration order, one handle per track,
-// and musicStart, which opens the music, loads every track from data/sync_<name>.track
-// into the one sync device and starts playback.
+// and registerTracks, which loads every track from data/sync_<name>.track into the one
+// sync device (musicStart, show/music.h, calls it).
 #pragma once
 #include "sync/data.h"
 
@@ -90,6 +90,3 @@ SyncTrack** syncTrackHandle(int i);
 // When the device cannot be made: fatal "error initializing rocket"; if that report returns,
 // every handle is an empty track that reads 0.
 void registerTracks(const char* base);
-
-// musicOpen, registerTracks("data/sync"), musicPlay.
-void musicStart();

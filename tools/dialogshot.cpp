@@ -9,6 +9,7 @@
 #include "app/dialog.h"
 #include "app/options.h"
 #include "app/png.h"
+#include "app/state.h"
 #include "engine/gl.h"
 #include "platform/sdl2/sdl2_backend.h"
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!platformInit()) return 1;
     sdl2SetDialogFrameHook(onFrame);
-    DisplaySettings settings = displaySettings;
+    DisplaySettings settings = appState.displaySettings;
     int loop = 0;
     vornDialogRun(&options, &settings, &loop);
     if (!written) fprintf(stderr, "dialogshot: %s not written\n", outputPath);

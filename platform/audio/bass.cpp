@@ -397,7 +397,6 @@ void audioSelectDevice(AudioDeviceKind kind) { selectedKind = kind; }
 
 AudioDeviceKind audioDeviceInUse() { return device ? device->kind : selectedKind; }
 
-double audioDeviceLatency() { return latency; }
 
 void audioTestSetTime(double seconds) {
     std::lock_guard<std::mutex> lock(audioLock);

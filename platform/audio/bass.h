@@ -85,8 +85,6 @@ enum AudioDeviceKind {
 void audioSelectDevice(AudioDeviceKind kind);
 // The device actually running since BASS_Init (AUDIO_DEVICE_SILENT after a fallback).
 AudioDeviceKind audioDeviceInUse();
-// Time from the start of a device callback until the first sample it takes is heard.
-double audioDeviceLatency();
 
 // Test device: the clock it reads (seconds) and its latency; both may change at any time.
 void audioTestSetTime(double seconds);

@@ -26,44 +26,46 @@ struct PlatformWindow {
     PlatformWindowProc proc;
 };
 
-static int initialised = 0;
-static int headless = 0;
-static PlatformWindow* currentWindow = nullptr;
-static std::deque<PlatformMessage> queue;
-static PlatformDisplayMode fullscreenMode;
-static int fullscreenModeSet = 0;
+static struct {
+    int initialised;
+    int headless;                         // rendering through SDL's offscreen driver
+    PlatformWindow* current;
+    std::deque<PlatformMessage> queue;    // messages made from SDL's events, and posted ones
+    PlatformDisplayMode fullscreenMode;   // the mode a full-screen window asks for
+    int fullscreenModeSet;
+    // Ctrl+C and SIGTERM close the window like its close box, so the run ends after the
+    // current iteration and the display is restored.
+    volatile sig_atomic_t terminationRequested;
+} sdl2 = {};
 
-// Ctrl+C and SIGTERM close the window like its close box, so the run ends after the
-// current iteration and the display is restored.
-static volatile sig_atomic_t terminationRequested = 0;
-static void onTerminationSignal(int) { terminationRequested = 1; }
+static void onTerminationSignal(int) { sdl2.terminationRequested = 1; }
 
 int sdl2TakeTerminationRequest() {
-    if (!terminationRequested) return 0;
-    terminationRequested = 0;
+    if (!sdl2.terminationRequested) return 0;
+    sdl2.terminationRequested = 0;
     return 1;
 }
 
 int platformInit() {
-    if (initialised) return 1;
+    if (sdl2.initialised) return 1;
     const char* display = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     const char* driver = getenv("SDL_VIDEODRIVER");
-    headless = (!display || !*display) && (!wayland || !*wayland);
-    if ((driver && strcmp(driver, "offscreen") == 0) || platformOffscreenRequested()) headless = 1;
-    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    sdl2.headless = (!display || !*display) && (!wayland || !*wayland);
+    if ((driver && strcmp(driver, "offscreen") == 0) || platformOffscreenRequested()) sdl2.headless = 1;
+    if (sdl2.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     int initialisedVideo = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     // A display that is named but cannot be opened must not fall through to a driver that
     // shows nothing.
     const char* driverUsed = initialisedVideo ? SDL_GetCurrentVideoDriver() : nullptr;
-    if (!headless && initialisedVideo && driverUsed &&
+    if (!sdl2.headless && initialisedVideo && driverUsed &&
         (!strcmp(driverUsed, "offscreen") || !strcmp(driverUsed, "dummy") || !strcmp(driverUsed, "evdev"))) {
         SDL_Quit();
         initialisedVideo = 0;
         SDL_SetError("no window system answered");
     }
     if (!initialisedVideo) {
-        if (headless)
+        if (sdl2.headless)
             fprintf(stderr, "vorn: video initialisation failed: %s\n", SDL_GetError());
         else
             fprintf(stderr, "vorn: cannot open the display %s%s%s%s (%s)\n", display && *display ? "DISPLAY=" : "",
@@ -71,7 +73,7 @@ int platformInit() {
                     wayland && *wayland ? (std::string("WAYLAND_DISPLAY=") + wayland).c_str() : "", SDL_GetError());
         return 0;
     }
-    initialised = 1;
+    sdl2.initialised = 1;
     // The GL library stays loaded for the life of the process. SDL otherwise unloads it with
     // the last GL window, so replacing the first window by the final one would load the
     // driver again, maybe at another address, and every entry point fetched before would
@@ -87,12 +89,12 @@ int platformInit() {
 
 int platformIsHeadless() {
     platformInit();
-    return headless;
+    return sdl2.headless;
 }
 
 int platformGetDisplayMode(int index, PlatformDisplayMode* mode) {
     if (!platformInit() || index < 0) return 0;
-    if (headless) return platformOffscreenDisplayMode(index, mode);
+    if (sdl2.headless) return platformOffscreenDisplayMode(index, mode);
     memset(mode, 0, sizeof *mode);
     SDL_DisplayMode m;
     if (index >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index, &m) != 0) return 0;
@@ -108,14 +110,14 @@ int platformGetDisplayMode(int index, PlatformDisplayMode* mode) {
 }
 
 int platformChangeDisplayMode(const PlatformDisplayMode* mode) {
-    fullscreenMode = *mode;
-    fullscreenModeSet = 1;
+    sdl2.fullscreenMode = *mode;
+    sdl2.fullscreenModeSet = 1;
     return DISP_CHANGE_SUCCESSFUL;
 }
 
 // SDL puts the desktop mode back when the full-screen window goes away.
 int platformRestoreDisplayMode() {
-    fullscreenModeSet = 0;
+    sdl2.fullscreenModeSet = 0;
     return DISP_CHANGE_SUCCESSFUL;
 }
 
@@ -143,13 +145,13 @@ PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenR
         if (desc->samples > 0 || desc->alphaBits > 0) *result = PLATFORM_OPEN_NO_FORMAT;
         return nullptr;
     }
-    if (desc->fullscreen && !headless) {
+    if (desc->fullscreen && !sdl2.headless) {
         SDL_DisplayMode m = {};
         SDL_GetDesktopDisplayMode(0, &m);
-        if (fullscreenModeSet) {
-            m.w = fullscreenMode.width;
-            m.h = fullscreenMode.height;
-            m.refresh_rate = fullscreenMode.refreshRate;
+        if (sdl2.fullscreenModeSet) {
+            m.w = sdl2.fullscreenMode.width;
+            m.h = sdl2.fullscreenMode.height;
+            m.refresh_rate = sdl2.fullscreenMode.refreshRate;
         }
         SDL_SetWindowDisplayMode(sdl, &m);
         SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN);
@@ -170,7 +172,7 @@ PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenR
         return nullptr;
     }
     PlatformWindow* window = new PlatformWindow{sdl, context, desc->windowProc};
-    currentWindow = window;
+    sdl2.current = window;
     *result = PLATFORM_OPEN_OK;
     return window;
 }
@@ -178,7 +180,7 @@ PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenR
 void platformDestroyWindow(PlatformWindow* window) {
     if (!window) return;
     if (window->proc) window->proc(window, WM_DESTROY, 0, 0);
-    if (currentWindow == window) currentWindow = nullptr;
+    if (sdl2.current == window) sdl2.current = nullptr;
     SDL_GL_MakeCurrent(window->sdl, nullptr);
     SDL_GL_DeleteContext(window->context);
     SDL_DestroyWindow(window->sdl);
@@ -196,7 +198,7 @@ void platformSetSwapInterval(int interval) {
 }
 
 void platformShowCursor(int show) {
-    if (initialised) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    if (sdl2.initialised) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
@@ -232,19 +234,19 @@ static uint32_t virtualKey(SDL_Keycode key) {
 }
 
 static void postClose() {
-    if (currentWindow) queue.push_back({WM_CLOSE, 0, 0});
-    else queue.push_back({WM_QUIT, 0, 0});
+    if (sdl2.current) sdl2.queue.push_back({WM_CLOSE, 0, 0});
+    else sdl2.queue.push_back({WM_QUIT, 0, 0});
 }
 
 static void translateEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_KEYDOWN: queue.push_back({WM_KEYDOWN, virtualKey(e.key.keysym.sym), e.key.repeat ? 0x40000000u : 0u}); break;
-    case SDL_KEYUP: queue.push_back({WM_KEYUP, virtualKey(e.key.keysym.sym), 0xC0000000u}); break;
+    case SDL_KEYDOWN: sdl2.queue.push_back({WM_KEYDOWN, virtualKey(e.key.keysym.sym), e.key.repeat ? 0x40000000u : 0u}); break;
+    case SDL_KEYUP: sdl2.queue.push_back({WM_KEYUP, virtualKey(e.key.keysym.sym), 0xC0000000u}); break;
     case SDL_MOUSEMOTION:
-        queue.push_back({WM_MOUSEMOVE, 0, ((uint32_t)(e.motion.y & 0xFFFF) << 16) | (uint32_t)(e.motion.x & 0xFFFF)});
+        sdl2.queue.push_back({WM_MOUSEMOVE, 0, ((uint32_t)(e.motion.y & 0xFFFF) << 16) | (uint32_t)(e.motion.x & 0xFFFF)});
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) queue.push_back({WM_CLOSE, 0, 0});
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) sdl2.queue.push_back({WM_CLOSE, 0, 0});
         break;
     case SDL_QUIT: postClose(); break;
     default: break;
@@ -252,30 +254,30 @@ static void translateEvent(const SDL_Event& e) {
 }
 
 int platformPeekMessage(PlatformMessage* msg) {
-    if (queue.empty() && initialised) {
+    if (sdl2.queue.empty() && sdl2.initialised) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) translateEvent(e);
         if (sdl2TakeTerminationRequest()) postClose();
     }
-    if (queue.empty()) return 0;
-    *msg = queue.front();
-    queue.pop_front();
+    if (sdl2.queue.empty()) return 0;
+    *msg = sdl2.queue.front();
+    sdl2.queue.pop_front();
     return 1;
 }
 
 void platformDispatchMessage(const PlatformMessage* msg) {
-    if (msg->message == WM_QUIT || !currentWindow) return;
-    if (currentWindow->proc) currentWindow->proc(currentWindow, msg->message, msg->wParam, msg->lParam);
+    if (msg->message == WM_QUIT || !sdl2.current) return;
+    if (sdl2.current->proc) sdl2.current->proc(sdl2.current, msg->message, msg->wParam, msg->lParam);
 }
 
 void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
-    queue.push_back({message, wParam, lParam});
+    sdl2.queue.push_back({message, wParam, lParam});
 }
 
-void platformPostQuitMessage(int exitCode) { queue.push_back({WM_QUIT, (uint32_t)exitCode, 0}); }
+void platformPostQuitMessage(int exitCode) { sdl2.queue.push_back({WM_QUIT, (uint32_t)exitCode, 0}); }
 
 long platformDefWindowProc(PlatformWindow* window, uint32_t message, uint32_t, uint32_t) {
-    if (message == WM_CLOSE && window && window == currentWindow) platformDestroyWindow(window);
+    if (message == WM_CLOSE && window && window == sdl2.current) platformDestroyWindow(window);
     return 0;
 }
 

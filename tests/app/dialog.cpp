@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/dialog.h"
+#include "app/display.h"
 #include "app/options.h"
 #include "tests/support/gl_context.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/lifecycle.h"
+#include "app/state.h"
 #include "engine/gl.h"
 #include "tests/support/gl_context.h"
 
@@ -15,7 +16,7 @@ static void startWith(const char* value) {
     setenv("VORN_GL_DEBUG", value, 1);
     testInitGL(64, 36);
     vornGLDebugStart();  // afresh, when this program's context was made by an earlier test
-    loadingDone = 1;
+    appState.loadingDone = 1;
 }
 
 TEST(GLDebug, KhrDebugReportsEachDistinctErrorOnceNamingTheCall) {

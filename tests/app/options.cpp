@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/state.h"
 #include "tests/support/gl_context.h"
 
 static int parse(std::vector<const char*> args, RunOptions* o, std::string* error) {
@@ -192,8 +193,8 @@ TEST(Options, SettingsPickTheRequestedMode) {
     o.fullscreen = 0;
     o.modeHeight = 500;
     ASSERT_TRUE(vornSettingsFromOptions(&o, &s, error, sizeof error)) << error;
-    EXPECT_EQ(vornWindowWidth, 1000);
-    EXPECT_EQ(vornWindowHeight, 500);
+    EXPECT_EQ(appState.windowWidth, 1000);
+    EXPECT_EQ(appState.windowHeight, 500);
     EXPECT_EQ(s.fullscreen, 0);
-    vornWindowWidth = vornWindowHeight = 0;
+    appState.windowWidth = appState.windowHeight = 0;
 }

@@ -7,10 +7,12 @@
 
 #include "app/extensions.h"
 #include "app/lifecycle.h"
+#include "app/state.h"
 #include "app/window.h"
 #include "base/report.h"
 #include "engine/capabilities.h"
 #include "engine/gl.h"
+#include "engine/screen.h"
 #include "platform/audio/bass.h"
 #include "show/music.h"
 #include "tests/support/gl_context.h"
@@ -59,11 +61,11 @@ TEST(Extensions, WholeTokensOnly) {
 TEST(LoadingBar, DrawsStepsOverFiftyEighthsOfTheBand) {
     testInitGL(160, 90);
     // Keep the back buffer for reading: the swap is what presents it.
-    int savedSteps = loadingSteps;
-    loadingDone = 0;
-    loadingSteps = 29;  // r = 0: the bar covers the left half
+    int savedSteps = appState.loadingSteps;
+    appState.loadingDone = 0;
+    appState.loadingSteps = 29;  // r = 0: the bar covers the left half
     vornLoadingStep();
-    EXPECT_EQ(loadingSteps, 30);
+    EXPECT_EQ(appState.loadingSteps, 30);
     glReadBuffer(GL_FRONT);
     Pixel left = testReadPixel(40, 45), right = testReadPixel(120, 45), above = testReadPixel(40, 60);
     glReadBuffer(GL_BACK);
@@ -71,10 +73,10 @@ TEST(LoadingBar, DrawsStepsOverFiftyEighthsOfTheBand) {
     EXPECT_EQ(right.r, 0);
     EXPECT_EQ(above.r, 0);
 
-    loadingDone = 1;  // after start-up a step neither draws nor counts
+    appState.loadingDone = 1;  // after start-up a step neither draws nor counts
     vornLoadingStep();
-    EXPECT_EQ(loadingSteps, 30);
-    loadingSteps = savedSteps;
+    EXPECT_EQ(appState.loadingSteps, 30);
+    appState.loadingSteps = savedSteps;
 }
 
 static int frames = 0;
@@ -86,8 +88,8 @@ static void countFrame() {
 
 TEST(LoadingBar, QuitRequestDuringLoadingEndsTheRunAtOnce) {
     testInitGL(160, 90);
-    loadingDone = 0;
-    appInterruptStatus = 130;
+    appState.loadingDone = 0;
+    appState.interruptStatus = 130;
     EXPECT_EXIT(
         {
             platformPostQuitMessage(0);
@@ -96,15 +98,15 @@ TEST(LoadingBar, QuitRequestDuringLoadingEndsTheRunAtOnce) {
             exit(0);
         },
         testing::ExitedWithCode(130), "interrupted while loading");
-    appInterruptStatus = 0;
-    loadingDone = 1;
+    appState.interruptStatus = 0;
+    appState.loadingDone = 1;
 }
 
 TEST(MainLoop, MessagesGoBeforeFramesAndEscapeEndsTheRun) {
     testInitGL();
     frames = 0;
     for (uint32_t i = 1; i <= 5; i++) platformPostMessage(WM_MOUSEMOVE, 0, i);
-    vornRunLoop(countFrame);
+    appMainLoop(countFrame);
     EXPECT_EQ(lParamAtFirstFrame, 5u);  // every queued message reached the window first
     EXPECT_EQ(frames, 2);               // Escape came after the second frame and ended the loop
     EXPECT_EQ(quitRequested, 1);
@@ -115,7 +117,7 @@ TEST(MainLoop, QuitMessageIsCountedBeforeAnyFrame) {
     testInitGL();
     frames = 0;
     platformPostMessage(WM_QUIT, 0, 0);
-    vornRunLoop(countFrame);
+    appMainLoop(countFrame);
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(frames, 0);
 }
@@ -124,7 +126,7 @@ TEST(MainLoop, ClosingTheWindowPostsQuitThroughDestroy) {
     testInitGL();
     frames = 0;
     platformPostMessage(WM_CLOSE, 0, 0);
-    vornRunLoop(countFrame);
+    appMainLoop(countFrame);
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(frames, 0);
     EXPECT_EQ(vornWindow(), nullptr);                      // the window is gone
@@ -160,7 +162,7 @@ TEST(MainLoop, TransportKeysActAfterEachMessageBeforeTheNextFrame) {
     platformPostMessage(WM_KEYDOWN, VK_NEXT, 0);  // 82
     platformPostMessage(WM_KEYUP, VK_NEXT, 0);    // nothing
     platformPostMessage(WM_KEYDOWN, VK_DOWN, 0);  // 83
-    vornRunLoop(recordMusicFrame);
+    appMainLoop(recordMusicFrame);
     ASSERT_EQ(rowsAtFrames.size(), 2u);
     EXPECT_EQ((int)floor(rowsAtFrames[0]), 83);
     EXPECT_EQ(playingAtFrames[0], 1);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/window.h"
 #include "base/constants.h"
 #include "base/random.h"
 #include "demo/finger.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/lifecycle.h"
-#include "app/window.h"
+#include "app/state.h"
 #include "demo/greetings.h"
 #include "demo/timeline.h"
 #include "engine/jpeg.h"
@@ -100,7 +100,7 @@ protected:
         greetingsInit();
         shared.ballTexture = vornLoadTexture(nullptr, "data/pallo.jpg", 0);
         target = vornCreateTarget(W, H, 0);
-        loadingDone = 1;
+        appState.loadingDone = 1;
         audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
         audioSetVirtualTime(10.0);
         musicOpen();

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "app/lifecycle.h"
-#include "app/window.h"
+#include "app/state.h"
 #include "demo/effects.h"
 #include "demo/timeline.h"
 #include "engine/obj.h"
+#include "engine/screen.h"
 #include "engine/state.h"
 #include "engine/texture.h"
 #include "platform/audio/bass.h"
@@ -37,8 +38,8 @@ protected:
         timelineLoad();
         imagesLeftAhead = vornTexturesAhead();
         modelsLeftAhead = vornModelsAhead();
-        stepsAtStartUp = loadingSteps;
-        loadingDone = 1;
+        stepsAtStartUp = appState.loadingSteps;
+        appState.loadingDone = 1;
         audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
         audioSetVirtualTime(10.0);
         musicOpen();
@@ -111,14 +112,14 @@ TEST_F(Timeline, TextOverlayFollowsBlendAndAlpha) {
 
 TEST_F(Timeline, FourThreeDisplayKeepsTheBandsBlack) {
     testSetTrack(trackStrobe, 1);
-    DisplaySettings saved = displaySettings;
-    vornSetAspect(&displaySettings, 0);
+    DisplaySettings saved = appState.displaySettings;
+    vornSetAspect(&appState.displaySettings, 0);
     vornPublishScreen();
-    Viewport band = vornLetterbox(W, H, displaySettings.aspectScale);
+    Viewport band = vornLetterbox(W, H, appState.displaySettings.aspectScale);
     Pixel inside = frameAt(W / 2, H / 2);
     Pixel above = testReadPixel(W / 2, band.y + band.height + 1);
     Pixel below = testReadPixel(W / 2, band.y - 2);
-    displaySettings = saved;
+    appState.displaySettings = saved;
     vornPublishScreen();
     EXPECT_GE(inside.r, 250);
     EXPECT_EQ(above.r, 0);

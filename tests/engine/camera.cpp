@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "app/window.h"
+#include "app/state.h"
 #include "engine/gl.h"
+#include "engine/screen.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -109,9 +110,9 @@ TEST(Camera, OffsetShiftsTheProjectionInClipSpace) {
 
 TEST(Camera, EveryDisplayAspectProjectsAt16By9InTheLetterbox) {
     testInitGL(160, 90);
-    DisplaySettings saved = displaySettings;
+    DisplaySettings saved = appState.displaySettings;
     for (int choice = 0; choice < 3; choice++) {
-        vornSetAspect(&displaySettings, choice);
+        vornSetAspect(&appState.displaySettings, choice);
         vornPublishScreen();
         Camera cam = vornOrbitCamera(0.25f, 3.0f);
         vornApplyCamera(cam);
@@ -120,13 +121,13 @@ TEST(Camera, EveryDisplayAspectProjectsAt16By9InTheLetterbox) {
         EXPECT_NEAR(proj[5] / proj[0], 16.0 / 9.0, 1e-5) << choice;
         GLint vp[4];
         glGetIntegerv(GL_VIEWPORT, vp);
-        Viewport band = vornLetterbox(displaySettings.width, displaySettings.height, displaySettings.aspectScale);
+        Viewport band = vornLetterbox(appState.displaySettings.width, appState.displaySettings.height, appState.displaySettings.aspectScale);
         EXPECT_EQ(vp[0], band.x);
         EXPECT_EQ(vp[1], band.y);
         EXPECT_EQ(vp[2], band.width);
         EXPECT_EQ(vp[3], band.height);
     }
-    displaySettings = saved;
+    appState.displaySettings = saved;
     vornPublishScreen();
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window.h"
+#include "app/state.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -396,7 +396,7 @@ TEST(LoadOBJ, PrefetchedLoadMatchesADirectLoadAndReportsAtTheLoad) {
     // Bytes, so that equal NaNs compare equal too.
     auto array = [](const float* p, int n) { return std::string((const char*)p, sizeof(float) * (size_t)n); };
     for (int swapAxes : {0, 1}) {
-        int steps = loadingSteps;
+        int steps = appState.loadingSteps;
         Mesh* direct = vornLoadOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
         vornPrefetchOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
         Mesh* ahead = vornLoadOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
@@ -404,7 +404,7 @@ TEST(LoadOBJ, PrefetchedLoadMatchesADirectLoadAndReportsAtTheLoad) {
         vornPrefetchOBJ(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
         Mesh* undrawn = vornLoadOBJUndrawn(path.c_str(), swapAxes, VORN_MESH_TANGENTS);
         ASSERT_TRUE(direct && ahead && undrawn);
-        EXPECT_EQ(loadingSteps, steps + 3);
+        EXPECT_EQ(appState.loadingSteps, steps + 3);
         EXPECT_NE(ahead->displayList, 0u);
         EXPECT_EQ(undrawn->displayList, 0u);
         EXPECT_EQ(vornModelsAhead(), 0);

@@ -73,7 +73,7 @@ TEST_F(PostTest, RadiiFollowTheSourceSizes) {
     ssaoCombinePass(dest, occlusion, 2.0f);
     EXPECT_FLOAT_EQ(uniform(shaderSsaocombine, "radiusx"), 2.0f / 640.0f);
 
-    postPassGrade(big, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f);
+    gradePass(big, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f);
     EXPECT_FLOAT_EQ(uniform(shaderPost, "xresm"), 1.0f / 1024.0f);
     EXPECT_FLOAT_EQ(uniform(shaderPost, "yresm"), 1.0f / 768.0f);
     EXPECT_FLOAT_EQ(uniform(shaderPost, "contrast"), 0.5f);
@@ -95,7 +95,7 @@ TEST_F(PostTest, NeutralGradeEnlargesByTenPercent) {
         for (int x = 0; x < 64; x++) ramp.insert(ramp.end(), {(unsigned char)(x * 4), 100, (unsigned char)(y * 4), 255});
     upload(source, ramp);
     vornPushTarget(dest);
-    postPassGrade(source, 0, 0, 0, 0, 0);
+    gradePass(source, 0, 0, 0, 0, 0);
     for (int x : {0, 20, 32, 63}) {
         // Destination pixel x shows source coordinate 0.5 + (u - 0.5) / 1.1.
         double u = (x + 0.5) / 64.0;
@@ -129,7 +129,7 @@ TEST_F(PostTest, GradingControls) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fillSolid(source, c.in.r, c.in.g, c.in.b, c.in.a);
-        postPassGrade(source, c.chroma, c.hue, c.saturation, c.light, c.contrast);
+        gradePass(source, c.chroma, c.hue, c.saturation, c.light, c.contrast);
         Pixel p = testReadPixel(8, 8);
         EXPECT_NEAR(p.r, c.out.r, 2);
         EXPECT_NEAR(p.g, c.out.g, 2);
@@ -144,9 +144,9 @@ TEST_F(PostTest, GradingControls) {
             bar.insert(bar.end(), {v, v, v, 255});
         }
     upload(source, bar);
-    postPassGrade(source, 0, 0, 0, 0, 0);
+    gradePass(source, 0, 0, 0, 0, 0);
     Pixel plain = testReadPixel(1, 8);
-    postPassGrade(source, 2, 0, 0, 0, 0);
+    gradePass(source, 2, 0, 0, 0, 0);
     Pixel fringed = testReadPixel(1, 8);
     EXPECT_EQ(plain.r, plain.b);
     EXPECT_NE(fringed.r, fringed.b);
@@ -202,13 +202,13 @@ TEST_F(PostTest, FinishInOnePassMatchesTheLayeredPasses) {
     };
     for (const auto& c : cases) {
         vornPushTarget(layered);
-        postPassGrade(source, c.chroma, c.hue, c.saturation, c.light, c.contrast);
+        gradePass(source, c.chroma, c.hue, c.saturation, c.light, c.contrast);
         vornFade(c.strobe, c.strobe, c.strobe, 1.0f, VORN_NODEPTH | VORN_ADD);
         vornDrawImage(vignette, 1.0f, VORN_MUL);
         std::vector<unsigned char> want = readTarget(layered);
         vornPopTarget();
         vornPushTarget(single);
-        postPassFinish(source, c.chroma, c.hue, c.saturation, c.light, c.contrast, c.strobe, vignette);
+        gradeAndFinishPass(source, c.chroma, c.hue, c.saturation, c.light, c.contrast, c.strobe, vignette);
         std::vector<unsigned char> got = readTarget(single);
         vornPopTarget();
         EXPECT_LE(largestColourDifference(want, got), 1) << "strobe " << c.strobe << " light " << c.light;
@@ -216,11 +216,11 @@ TEST_F(PostTest, FinishInOnePassMatchesTheLayeredPasses) {
     }
     // Without a vignette the pass is the plain grading, alpha included.
     vornPushTarget(layered);
-    postPassGrade(source, 0, 0, 0, 0, 0);
+    gradePass(source, 0, 0, 0, 0, 0);
     std::vector<unsigned char> want = readTarget(layered);
     vornPopTarget();
     vornPushTarget(single);
-    postPassFinish(source, 0, 0, 0, 0, 0, 0.0f, nullptr);
+    gradeAndFinishPass(source, 0, 0, 0, 0, 0, 0.0f, nullptr);
     EXPECT_EQ(readTarget(single), want);
     vornPopTarget();
 }
@@ -277,7 +277,7 @@ TEST_F(PostTest, GradingWithoutUnusedControlsGivesTheFullProgramsBytes) {
             std::vector<unsigned char> bytes[2];
             for (int full = 0; full < 2; full++) {
                 vornPushTarget(dest);
-                postPassFinish(source, full ? fullChroma : c.chroma, full ? fullHue : c.hue, 0.3f, -0.1f, 0.4f, 0.1f,
+                gradeAndFinishPass(source, full ? fullChroma : c.chroma, full ? fullHue : c.hue, 0.3f, -0.1f, 0.4f, 0.1f,
                                v);
                 bytes[full] = readTarget(dest);
                 vornPopTarget();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window.h"
+#include "app/state.h"
 #include "base/report.h"
 #include "engine/shader.h"
 #include "engine/state.h"
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(TargetTest, EveryVariantIsCompleteAndLeavesTheWindowBound) {
     ReportCapture capture;
-    int steps = loadingSteps;
+    int steps = appState.loadingSteps;
 
     RenderTarget* plain = vornCreateTarget(32, 16, 0);
     RenderTarget* noMip = vornCreateTarget(32, 16, VORN_NOMIPMAP);
@@ -67,7 +67,7 @@ TEST_F(TargetTest, EveryVariantIsCompleteAndLeavesTheWindowBound) {
                                               GL_LUMINANCE, GL_FLOAT);
     RenderTarget* cube = vornCreateCubeTarget(16);
     EXPECT_TRUE(capture.reports.empty()) << capture.last();
-    EXPECT_EQ(loadingSteps, steps + 5);
+    EXPECT_EQ(appState.loadingSteps, steps + 5);
     EXPECT_EQ(boundFramebuffer(), 0);
 
     for (RenderTarget* t : {plain, noMip, alpha, pair, cube}) {
@@ -108,11 +108,11 @@ TEST_F(TargetTest, EveryVariantIsCompleteAndLeavesTheWindowBound) {
 
 TEST_F(TargetTest, TargetWithoutDepthIsCompleteAndTakesPasses) {
     ReportCapture capture;
-    int steps = loadingSteps;
+    int steps = appState.loadingSteps;
     RenderTarget* t = vornCreateTarget(16, 8, VORN_NODEPTH);
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(capture.reports.empty()) << capture.last();
-    EXPECT_EQ(loadingSteps, steps + 1);
+    EXPECT_EQ(appState.loadingSteps, steps + 1);
     EXPECT_EQ(boundFramebuffer(), 0);
     EXPECT_EQ(t->depthBuffer, 0u);
     EXPECT_EQ(levelParameter(t->colorTexture, 1, GL_TEXTURE_WIDTH), 8);  // still mipmapped
@@ -272,7 +272,7 @@ TEST_F(TargetTest, SingleChannelStandInsReadAsLuminanceAndAlpha) {
 TEST_F(TargetTest, PushAndPopFollowTheStackAndItsViewports) {
     RenderTarget* a = vornCreateTarget(40, 20, VORN_NOMIPMAP);
     RenderTarget* b = vornCreateTarget(10, 30, VORN_NOMIPMAP);
-    const std::vector<GLint> window = {0, 0, displaySettings.width, displaySettings.height};
+    const std::vector<GLint> window = {0, 0, appState.displaySettings.width, appState.displaySettings.height};
     vornSetViewport();
     EXPECT_EQ(viewport(), window);
 
@@ -295,7 +295,7 @@ TEST_F(TargetTest, PushAndPopFollowTheStackAndItsViewports) {
 }
 
 TEST_F(TargetTest, WindowViewportIsTheLetterboxBand) {
-    const DisplaySettings saved = displaySettings;
+    const DisplaySettings saved = appState.displaySettings;
     struct Case {
         int width, height, aspect;
         std::vector<GLint> expected;
@@ -306,14 +306,14 @@ TEST_F(TargetTest, WindowViewportIsTheLetterboxBand) {
         {1280, 800, 1, {0, 39, 1280, 720}},
     };
     for (const Case& c : cases) {
-        displaySettings.width = c.width;
-        displaySettings.height = c.height;
-        vornSetAspect(&displaySettings, c.aspect);
+        appState.displaySettings.width = c.width;
+        appState.displaySettings.height = c.height;
+        vornSetAspect(&appState.displaySettings, c.aspect);
         vornPublishScreen();
         vornSetViewport();
         EXPECT_EQ(viewport(), c.expected) << c.width << "x" << c.height;
     }
-    displaySettings = saved;
+    appState.displaySettings = saved;
     vornPublishScreen();
     vornSetViewport();
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/window.h"
+#include "app/state.h"
 #include "base/memory.h"
 #include "base/random.h"
 #include "base/report.h"
@@ -54,10 +54,10 @@ TEST(Texture, LoadedImageIsPaddedWithOpaqueWhite) {
     int w, h;
     unsigned char* rgb = vornDecodeJPEG(kColour, &w, &h);
     ASSERT_NE(rgb, nullptr);
-    int stepsBefore = loadingSteps;
+    int stepsBefore = appState.loadingSteps;
     Texture* t = vornLoadTexture(kColour, nullptr, VORN_NOMIPMAP);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(loadingSteps, stepsBefore + 1);
+    EXPECT_EQ(appState.loadingSteps, stepsBefore + 1);
     EXPECT_EQ(t->width, 1024);
     EXPECT_EQ(t->height, 512);
     EXPECT_FLOAT_EQ(t->scaleX, 0.625f);
@@ -157,11 +157,11 @@ TEST(Texture, BadInputIsReportedAndReturnsNull) {
     };
     for (const auto& c : cases) {
         ReportCapture capture;
-        int steps = loadingSteps;
+        int steps = appState.loadingSteps;
         EXPECT_EQ(vornLoadTexture(c.colour, c.alpha, 0), nullptr) << c.report;
         ASSERT_EQ(capture.reports.size(), 1u) << c.report;
         EXPECT_EQ(capture.reports[0].text, c.report);
-        EXPECT_EQ(loadingSteps, steps);
+        EXPECT_EQ(appState.loadingSteps, steps);
     }
 }
 
@@ -174,12 +174,12 @@ TEST(Texture, PrefetchedImagesLoadLikeDirectOnesAndReportAtTheLoad) {
         const char* alpha;
     } good[] = {{kColour, nullptr}, {nullptr, kMask}, {kColour, kMask}, {"tests/fixtures/thin_1x3.jpg", nullptr}};
     for (const auto& c : good) {
-        int steps = loadingSteps;
+        int steps = appState.loadingSteps;
         Texture* direct = vornLoadTexture(c.colour, c.alpha, VORN_NOMIPMAP);
         vornPrefetchTexture(c.colour, c.alpha);
         Texture* ahead = vornLoadTexture(c.colour, c.alpha, VORN_NOMIPMAP);
         ASSERT_TRUE(direct && ahead);
-        EXPECT_EQ(loadingSteps, steps + 2);
+        EXPECT_EQ(appState.loadingSteps, steps + 2);
         EXPECT_EQ(ahead->width, direct->width);
         EXPECT_EQ(ahead->height, direct->height);
         EXPECT_EQ(ahead->scaleX, direct->scaleX);
@@ -198,11 +198,11 @@ TEST(Texture, PrefetchedImagesLoadLikeDirectOnesAndReportAtTheLoad) {
     for (const auto& c : bad) {
         ReportCapture capture;
         vornPrefetchTexture(c.colour, c.alpha);
-        int steps = loadingSteps;
+        int steps = appState.loadingSteps;
         EXPECT_EQ(vornLoadTexture(c.colour, c.alpha, 0), nullptr) << c.report;
         ASSERT_EQ(capture.reports.size(), 1u) << c.report;
         EXPECT_EQ(capture.reports[0].text.find(c.report), 0u) << capture.last();
-        EXPECT_EQ(loadingSteps, steps);
+        EXPECT_EQ(appState.loadingSteps, steps);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/options.h"
-#include "app/window.h"
+#include "app/startup.h"
 #include "engine/obj.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -11,6 +11,8 @@
 
 #include "app/dialog.h"
 #include "app/options.h"
+#include "app/startup.h"
+#include "app/state.h"
 #include "app/window.h"
 #include "engine/gl.h"
 #include "platform/sdl2/sdl2_backend.h"
@@ -124,20 +126,20 @@ TEST(Sdl2Dialog, KeyboardChoicesReachTheSettingsAndTheShowWindowOpensAfter) {
     // Third mode, 16:9, Fullscreen unticked; Escape does nothing; Enter runs.
     script = {key(0, SDLK_DOWN), key(0, SDLK_DOWN),  key(0, SDLK_TAB),    key(1, SDLK_DOWN),  key(1, SDLK_DOWN),
               key(1, SDLK_TAB),  key(2, SDLK_SPACE), key(2, SDLK_ESCAPE), key(4, SDLK_RETURN)};
-    vornSettingsSource = settingsFromDialogRunning;
+    appState.settingsSource = settingsFromDialogRunning;
     vornInit();
 
     EXPECT_EQ(dialogResult, 1);
     EXPECT_EQ(framesDrawn, 5);  // Escape left the dialog open; Enter closed it
     PlatformDisplayMode third;
     ASSERT_TRUE(platformGetDisplayMode(2, &third));
-    EXPECT_EQ(displaySettings.modeNumber, 2);
-    EXPECT_EQ(displaySettings.fullscreen, 0);
-    EXPECT_EQ(displaySettings.antialias, 0);
-    EXPECT_EQ(displaySettings.aspect, 1.7777778f);
-    EXPECT_EQ(displaySettings.aspectScale, 1.0f);
-    EXPECT_EQ(displaySettings.width, third.width);
-    EXPECT_EQ(displaySettings.height, third.height);
+    EXPECT_EQ(appState.displaySettings.modeNumber, 2);
+    EXPECT_EQ(appState.displaySettings.fullscreen, 0);
+    EXPECT_EQ(appState.displaySettings.antialias, 0);
+    EXPECT_EQ(appState.displaySettings.aspect, 1.7777778f);
+    EXPECT_EQ(appState.displaySettings.aspectScale, 1.0f);
+    EXPECT_EQ(appState.displaySettings.width, third.width);
+    EXPECT_EQ(appState.displaySettings.height, third.height);
 
     // The dialog's window is gone and the show's window is the one current.
     EXPECT_EQ(SDL_GetWindowFromID(dialogWindowId), nullptr);
@@ -200,7 +202,7 @@ TEST(Sdl2Dialog, ExitEndsTheProcessWithStatusZeroBeforeAnyShowWindow) {
             {
                 startHeadless();
                 script = c.keys;
-                vornSettingsSource = settingsFromDialog;
+                appState.settingsSource = settingsFromDialog;
                 atexit(reportShowWindow);
                 vornInit();
                 exit(3);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/window.h"
+#include "base/run.h"
 #include "platform/audio/bass.h"
 #include "tests/support/gl_context.h"
 

@@ -45,33 +45,16 @@ TEST(Registry, HoldsTheTracksInRegistrationOrderWithOneHandleEach) {
     EXPECT_EQ(handles.size(), (size_t)SYNC_TRACK_COUNT);
     EXPECT_TRUE(capture.reports.empty()) << capture.last();
 
-    // Every named handle, written out here on its own: each must hold the track of its
-    // name at the position of that name.
+    // Every handle of the list, in the list's order: each must hold the track of its name at
+    // the position of that name.
+#define NAMED_TRACK(handle, name) {&handle, name},
+#define NAMED_EACH(array, i, name) {&array[i], name},
     const struct {
         SyncTrack** handle;
         const char* name;
-    } named[] = {
-        {&trackFxnum, "fxnum"}, {&trackCamRot, "cam.rot"}, {&trackCamDist, "cam.dist"},
-        {&trackCamYpos, "cam.ypos"}, {&trackCamFov, "cam.fov"}, {&trackCamTilt, "cam.tilt"},
-        {&trackStrobe, "strobe"}, {&trackTgtX, "tgt.x"}, {&trackTgtY, "tgt.y"}, {&trackTgtZ, "tgt.z"},
-        {&trackOmorfDistort, "omorf distort"}, {&trackOmorfDistort2, "omorf distort2"},
-        {&trackOmorfDistance, "omorf distance"}, {&trackOmorfMorph, "omorf morph"},
-        {&trackOmorfAccuracy, "omorf accuracy"}, {&trackGrtzFade[0], "grtz fade0"},
-        {&trackGrtzFogi[0], "grtz fogi0"}, {&trackGrtzDist[0], "grtz dist0"}, {&trackGrtzFade[1], "grtz fade1"},
-        {&trackGrtzFogi[1], "grtz fogi1"}, {&trackGrtzDist[1], "grtz dist1"}, {&trackGrtzFade[2], "grtz fade2"},
-        {&trackGrtzFogi[2], "grtz fogi2"}, {&trackGrtzDist[2], "grtz dist2"}, {&trackGrtzFade[3], "grtz fade3"},
-        {&trackGrtzFogi[3], "grtz fogi3"}, {&trackGrtzDist[3], "grtz dist3"}, {&trackGrtzFade[4], "grtz fade4"},
-        {&trackGrtzFogi[4], "grtz fogi4"}, {&trackGrtzDist[4], "grtz dist4"}, {&trackGrtzFade[5], "grtz fade5"},
-        {&trackGrtzFogi[5], "grtz fogi5"}, {&trackGrtzDist[5], "grtz dist5"}, {&trackGrtzFade[6], "grtz fade6"},
-        {&trackGrtzFogi[6], "grtz fogi6"}, {&trackGrtzDist[6], "grtz dist6"}, {&trackPdeformPow, "pdeform pow"},
-        {&trackPdeformRet, "pdeform ret"}, {&trackPdeformFrq, "pdeform frq"},
-        {&trackWormFogdist, "worm fogdist"}, {&trackWormDistort, "worm distort"},
-        {&trackWormAddtime, "worm addtime"}, {&trackWormTunneladd, "worm tunneladd"},
-        {&trackWormRadius, "worm radius"}, {&trackPostChroma, "post chroma"}, {&trackPostHue, "post hue"},
-        {&trackPostSatur, "post satur"}, {&trackPostLight, "post light"}, {&trackPostContr, "post contr"},
-        {&trackTextAlpha, "text alpha"}, {&trackTextBlend, "text blend"}, {&trackTextBr, "text br"},
-        {&trackEffectBr, "effect br"}, {&trackGlowBr, "glow br"},
-    };
+    } named[] = {VORN_SYNC_TRACKS(NAMED_TRACK, NAMED_EACH)};
+#undef NAMED_TRACK
+#undef NAMED_EACH
     ASSERT_EQ(sizeof named / sizeof named[0], (size_t)SYNC_TRACK_COUNT);
     for (int i = 0; i < SYNC_TRACK_COUNT; i++) {
         EXPECT_STREQ(syncTrackNames[i], named[i].name) << i;
@@ -108,7 +91,7 @@ TEST(Registry, MusicStartOpensRegistersAndPlays) {
     EXPECT_STREQ(syncDevice->base, "data/sync");
     EXPECT_EQ(syncDevice->numTracks, SYNC_TRACK_COUNT);
     EXPECT_EQ(syncTrackValue(trackFxnum, 70 * 64.0), 7.0f);
-    if (access("data/pormek_-_tiva_lune.mp3", R_OK) == 0) {
+    if (access(musicFile, R_OK) == 0) {
         EXPECT_TRUE(capture.reports.empty()) << capture.last();
         EXPECT_EQ(musicIsPlaying(musicStream), 1);
         EXPECT_NEAR(musicRow(musicStream), ROW_BIAS, 1e-9);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/options.h"
+#include "app/startup.h"
 #include "engine/gl.h"
 #include "engine/target.h"
 #include "sync/data.h"

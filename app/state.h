@@ -1,0 +1,24 @@
+// The application's run state in one record: the display settings and window choices made by
+// the run options or the setup dialog, the loading bar's progress, and how start-up begins
+// and ends early.
+#pragma once
+
+#include "app/display.h"
+
+struct AppState {
+    DisplaySettings displaySettings;
+    VornSettingsSource settingsSource;  // null: the run does not start
+    int vsync;                          // 1: swaps wait for the display's refresh where the driver allows it
+    // A window whose size is not one of the display's modes (0: the chosen mode's size).
+    // Only a windowed run uses it; full screen always takes the mode's size.
+    int windowWidth, windowHeight;
+    int replacingWindow;  // 1 while the first window is destroyed to make way for the final one
+    int loadingSteps;     // loading-bar steps drawn so far
+    int loadingDone;      // set after the start-up pause; loading steps then draw nothing
+    int startRow;         // row the music starts from (0: the beginning)
+    int startPauseMs;     // the black pause between loading and the music (2000 ms)
+    // Exit status when a quit request (a signal, Escape, the close box) ends loading or the
+    // start-up pause early: 0 for the show, non-zero for a capture, which then wrote nothing.
+    int interruptStatus;
+};
+extern AppState appState;
