@@ -21,13 +21,14 @@ void vornInitScreenTarget() {
     targetDepth = 0;
 }
 
+Viewport vornCurrentViewport() {
+    if (targetDepth == 0) return vornLetterbox(vornScreen.width, vornScreen.height, vornScreen.aspectScale);
+    return Viewport{0, 0, targetStack[targetDepth]->width, targetStack[targetDepth]->height};
+}
+
 void vornSetViewport() {
-    if (targetDepth == 0) {
-        Viewport v = vornLetterbox(vornScreen.width, vornScreen.height, vornScreen.aspectScale);
-        glViewport(v.x, v.y, v.width, v.height);
-    } else {
-        glViewport(0, 0, targetStack[targetDepth]->width, targetStack[targetDepth]->height);
-    }
+    Viewport v = vornCurrentViewport();
+    glViewport(v.x, v.y, v.width, v.height);
 }
 
 // Record, framebuffer and (unless depth is 0) depth renderbuffer; the framebuffer is left bound

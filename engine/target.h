@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/gl.h"
+#include "engine/screen.h"
 
 struct RenderTarget {
     GLuint fbo;
@@ -47,6 +48,8 @@ void vornCheckFramebuffer();
 
 void vornPushTarget(RenderTarget* target);
 void vornPopTarget();
+// The viewport of the bound target: the whole target, or the window's letterbox band.
+Viewport vornCurrentViewport();
 void vornSetViewport();
 void vornDrawTarget(const RenderTarget* target, const float color[4], uint32_t flags);
 void vornDrawTargetAlpha(const RenderTarget* target, float a, uint32_t flags);
