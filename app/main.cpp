@@ -5,6 +5,7 @@
 #include "app/capture.h"
 #include "app/dialog.h"
 #include "app/lifecycle.h"
+#include "app/live.h"
 #include "app/options.h"
 #include "app/paths.h"
 #include "app/state.h"
@@ -66,6 +67,12 @@ int vornMain(int argc, const char* const* argv) {
         const char* given = options.capture ? options.capture : options.frames;
         if (!vornAbsoluteOutputPath(given, output, sizeof output)) snprintf(output, sizeof output, "%s", given);
     }
+    // The live mode's track text: the one named, as the caller named it, or the repository's.
+    static char tracks[4096];
+    if (options.live && options.tracks && !platformAbsolutePath(options.tracks, tracks, sizeof tracks)) {
+        fprintf(stderr, "vorn: --tracks: '%s' was not found\n", options.tracks);
+        return 2;
+    }
     char here[4096];
     if (!platformAbsolutePath(".", here, sizeof here) || strcmp(here, dataFolder)) {
         if (options.capture) options.capture = output;
@@ -101,5 +108,14 @@ int vornMain(int argc, const char* const* argv) {
     appState.windowWidth = display.windowWidth;
     appState.windowHeight = display.windowHeight;
     appState.startRow = (int)options.startRow;
-    return appRun();
+    if (!options.live) return appRun();
+    if (!options.tracks) {
+        snprintf(tracks, sizeof tracks, "tools/tracks/show.tracks");
+        if (platformPathKind(tracks) != PLATFORM_PATH_FILE) {
+            fprintf(stderr, "vorn: no track text at %s/%s: only the shaders are watched (--tracks FILE names one)\n",
+                    dataFolder, tracks);
+            return liveRun(nullptr);
+        }
+    }
+    return liveRun(tracks);
 }

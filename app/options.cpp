@@ -44,6 +44,10 @@ const char* vornUsage() {
            "  --fps N               capture frame rate, 1 to 240 (default 60)\n"
            "  --size WxH            capture size, even sides from 16 (default 1280x720)\n"
            "  --rows A:B            capture only rows A to B, 0 <= A < B <= 5120\n"
+           "  --live                maker's mode: the show reloads its track text and shaders when\n"
+           "                        they change; F1 overlay, I/O/L loop, -/= speed (not with a capture)\n"
+           "  --tracks FILE         with --live: the track text to watch (default\n"
+           "                        tools/tracks/show.tracks beside data/)\n"
            "  --help                this text\n"
            "Without a display only --capture and --frames run. Ctrl+C during a capture keeps what\n"
            "was written. Exit status: 0 done, 1 failed, 2 bad option or no display, 130 interrupted.\n";
@@ -79,9 +83,10 @@ static void addWarning(RunOptions* o, const char* format, const char* name) {
 int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* error, size_t errorSize) {
     *o = vornDefaultOptions();
     static const char* const valueOptions[] = {"--mode",    "--size",    "--aspect",  "--start-row",
-                                               "--fps",     "--rows",    "--capture", "--frames"};
+                                               "--fps",     "--rows",    "--capture", "--frames",
+                                               "--tracks"};
     static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",       "--loop",
-                                              "--no-dialog", "--no-vsync",  "--help"};
+                                              "--no-dialog", "--no-vsync",  "--help",       "--live"};
     std::string seen = " ";
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
@@ -118,6 +123,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         else if (!strcmp(arg, "--loop")) o->loop = 1;
         else if (!strcmp(arg, "--no-dialog")) o->noDialog = 1;
         else if (!strcmp(arg, "--no-vsync")) o->noVsync = 1;
+        else if (!strcmp(arg, "--live")) o->live = 1;
         else if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) o->help = 1;
         else if (!strcmp(arg, "--mode")) {
             const char* what = "WxH with sides from 16 to 16384, for example 1280x720";
@@ -168,6 +174,10 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
             if (!needValue("an output file such as show.mp4")) return VORN_OPTIONS_ERROR;
             o->capture = value;
             i++;
+        } else if (!strcmp(arg, "--tracks")) {
+            if (!needValue("a track text such as tools/tracks/show.tracks")) return VORN_OPTIONS_ERROR;
+            o->tracks = value;
+            i++;
         } else if (!strcmp(arg, "--frames")) {
             if (!needValue("an output directory")) return VORN_OPTIONS_ERROR;
             o->frames = value;
@@ -178,6 +188,13 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         snprintf(error, errorSize, "--capture and --frames: choose one");
         return VORN_OPTIONS_ERROR;
     }
+    // The live mode edits what a capture renders: the two do not mix.
+    if (o->live && (o->capture || o->frames)) {
+        snprintf(error, errorSize, "--live runs with a display; it cannot be combined with %s",
+                 o->capture ? "--capture" : "--frames");
+        return VORN_OPTIONS_ERROR;
+    }
+    if (o->tracks && !o->live) addWarning(o, "%s applies only to --live; ignored\n", "--tracks");
     // What the other kind of run does not use is said once, not silently dropped.
     static const char* const interactiveOnly[] = {"--start-row", "--mode",      "--aspect",    "--windowed",
                                                   "--fullscreen", "--aa",       "--loop",      "--no-dialog",

@@ -23,6 +23,8 @@ struct RunOptions {
     int sizeHeight;
     int rowFirst;        // --rows A:B (default the whole show)
     int rowLast;
+    int live;            // --live
+    const char* tracks;  // --tracks FILE (live only)
     int help;            // --help
     char warnings[1024]; // one line per warning of the parse (ignored or repeated options), or empty
 };

@@ -40,6 +40,7 @@
     X(glCompileShaderARB, PFNGLCOMPILESHADERARBPROC)                     \
     X(glCreateProgramObjectARB, PFNGLCREATEPROGRAMOBJECTARBPROC)         \
     X(glAttachObjectARB, PFNGLATTACHOBJECTARBPROC)                       \
+    X(glDeleteObjectARB, PFNGLDELETEOBJECTARBPROC)                       \
     X(glLinkProgramARB, PFNGLLINKPROGRAMARBPROC)                         \
     X(glUseProgramObjectARB, PFNGLUSEPROGRAMOBJECTARBPROC)               \
     X(glGetObjectParameterivARB, PFNGLGETOBJECTPARAMETERIVARBPROC)       \
@@ -83,6 +84,7 @@ VORN_GL_ENTRY_POINTS(VORN_DECLARE_ENTRY)
 #define glCompileShaderARB vgl_glCompileShaderARB
 #define glCreateProgramObjectARB vgl_glCreateProgramObjectARB
 #define glAttachObjectARB vgl_glAttachObjectARB
+#define glDeleteObjectARB vgl_glDeleteObjectARB
 #define glLinkProgramARB vgl_glLinkProgramARB
 #define glUseProgramObjectARB vgl_glUseProgramObjectARB
 #define glGetObjectParameterivARB vgl_glGetObjectParameterivARB

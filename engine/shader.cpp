@@ -1,5 +1,7 @@
 #include "engine/shader.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,6 +30,7 @@ void vornInitShaders() {
     VORN_FETCH(glCompileShaderARB);
     VORN_FETCH(glCreateProgramObjectARB);
     VORN_FETCH(glAttachObjectARB);
+    VORN_FETCH(glDeleteObjectARB);
     VORN_FETCH(glLinkProgramARB);
     VORN_FETCH(glUseProgramObjectARB);
     VORN_FETCH(glGetObjectParameterivARB);
@@ -40,20 +43,30 @@ void vornInitShaders() {
     if (!glLinkProgramARB) vornFatal("Your hardware doesn't support GLSL, gtfo");
 }
 
-GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source) {
-    GLhandleARB shader = glCreateShaderObjectARB(type);
+// The object's info log into log (VORN_SHADER_LOG_MAX characters).
+static void readLog(GLhandleARB object, char* log) {
+    log[0] = 0;
+    glGetInfoLogARB(object, VORN_SHADER_LOG_MAX, nullptr, log);
+    log[VORN_SHADER_LOG_MAX - 1] = 0;
+}
+
+// Compiles one shader object; 0 with the compiler's log in log when it does not compile.
+static int compileObject(GLenum type, const char* source, GLhandleARB* shader, char* log) {
+    *shader = glCreateShaderObjectARB(type);
     const GLcharARB* sources[1] = {source};
-    glShaderSourceARB(shader, 1, sources, nullptr);
-    glCompileShaderARB(shader);
+    glShaderSourceARB(*shader, 1, sources, nullptr);
+    glCompileShaderARB(*shader);
     GLint status = 0;
-    glGetObjectParameterivARB(shader, GL_OBJECT_COMPILE_STATUS_ARB, &status);
-    if (!status) {
-        compileLog[0] = 0;
-        glGetInfoLogARB(shader, VORN_SHADER_LOG_MAX, nullptr, compileLog);
-        compileLog[VORN_SHADER_LOG_MAX - 1] = 0;
+    glGetObjectParameterivARB(*shader, GL_OBJECT_COMPILE_STATUS_ARB, &status);
+    if (!status) readLog(*shader, log);
+    return status != 0;
+}
+
+GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source) {
+    GLhandleARB shader;
+    if (!compileObject(type, source, &shader, compileLog))
         vornFatalf("Error compiling shader %s [%s]: %s", name, type == GL_VERTEX_SHADER_ARB ? "VS" : "FS",
                    compileLog);
-    }
     return shader;
 }
 
@@ -113,9 +126,7 @@ GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char*
         readUniformLocations(program);
         return program;
     }
-    linkLog[0] = 0;
-    glGetInfoLogARB(program, VORN_SHADER_LOG_MAX, nullptr, linkLog);
-    linkLog[VORN_SHADER_LOG_MAX - 1] = 0;
+    readLog(program, linkLog);
     vornFatalf("Error linking shader %s\n%s", name, linkLog);
     return 0;
 }
@@ -185,4 +196,127 @@ void vornUniform1f(GLhandleARB program, const char* name, float value) {
 
 void vornUniform3f(GLhandleARB program, const char* name, float x, float y, float z) {
     glUniform3fARB(vornUniformLocation(program, name), x, y, z);
+}
+
+// ---- Building again while the show runs ----
+
+// The first line of a compiler's log that tells an error, else its first line.
+static std::string firstErrorLine(const char* log) {
+    std::string text(log), first;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (first.empty()) first = line;
+        std::string lower = line;
+        for (char& c : lower) c = (char)tolower((unsigned char)c);
+        if (lower.find("error") != std::string::npos) return line;
+        start = end + 1;
+    }
+    return first.empty() ? "no log" : first;
+}
+
+// The whole file as text, without reports: a file being saved may be missing for a moment.
+static bool readQuietly(const char* path, std::string* text) {
+    FILE* f = platformOpenFile(path, "rb");
+    if (!f) return false;
+    text->clear();
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// One program of the list built from its files as they are now, without reports; 0 with
+// *error naming the file (or the program, for a link error) and the first error line.
+static GLhandleARB buildQuietly(const ShaderTableEntry& entry, const char* prefix, std::string* error) {
+    std::string texts[2];
+    const char* paths[2] = {entry.vertexPath, entry.fragmentPath};
+    for (int i = 0; i < 2; i++) {
+        if (!readQuietly(paths[i], &texts[i])) {
+            *error = std::string(paths[i]) + ": cannot be read";
+            return 0;
+        }
+        if (strlen(prefix) + 1 + texts[i].size() + 1 > VORN_SHADER_SOURCE_MAX) {
+            *error = std::string(paths[i]) + ": over " + std::to_string(VORN_SHADER_SOURCE_MAX - 1) + " characters";
+            return 0;
+        }
+    }
+    char log[VORN_SHADER_LOG_MAX];
+    GLhandleARB shaders[2] = {0, 0};
+    const GLenum types[2] = {GL_VERTEX_SHADER_ARB, GL_FRAGMENT_SHADER_ARB};
+    for (int i = 0; i < 2; i++) {
+        std::string source = withPrefix(prefix, texts[i].c_str());
+        if (!compileObject(types[i], source.c_str(), &shaders[i], log)) {
+            *error = std::string(paths[i]) + ": " + firstErrorLine(log);
+            for (GLhandleARB shader : shaders)
+                if (shader) glDeleteObjectARB(shader);
+            return 0;
+        }
+    }
+    GLhandleARB program = glCreateProgramObjectARB();
+    for (GLhandleARB shader : shaders) {
+        glAttachObjectARB(program, shader);
+        glDeleteObjectARB(shader);  // freed with the program
+    }
+    glLinkProgramARB(program);
+    GLint status = 0;
+    glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &status);
+    if (!status) {
+        readLog(program, log);
+        *error = std::string("program ") + entry.name + ": " + firstErrorLine(log);
+        glDeleteObjectARB(program);
+        return 0;
+    }
+    readUniformLocations(program);
+    return program;
+}
+
+static void deleteProgram(GLhandleARB program) {
+    uniformLocations.erase(program);
+    glDeleteObjectARB(program);
+}
+
+int vornReloadShaders(const char* path, std::string* names, std::string* error) {
+    // Every program that reads the file, and for "post" its variants: built first, swapped
+    // in only when all of them build.
+    struct Rebuilt {
+        GLhandleARB* slot;
+        GLhandleARB program;
+    };
+    std::vector<Rebuilt> rebuilt;
+    names->clear();
+    static const char* const leftOut[3] = {"#define NO_CHROMA\n#define NO_HUE", "#define NO_HUE", "#define NO_CHROMA"};
+    bool failed = false;
+    for (const ShaderTableEntry& entry : shaderTable) {
+        if (failed || (strcmp(entry.vertexPath, path) != 0 && strcmp(entry.fragmentPath, path) != 0)) continue;
+        GLhandleARB program = buildQuietly(entry, "", error);
+        failed = !program;
+        if (program) rebuilt.push_back({entry.program, program});
+        for (int i = 0; i < 3 && !failed && entry.program == &shaderPost; i++) {
+            GLhandleARB variant = buildQuietly(entry, leftOut[i], error);
+            failed = !variant;
+            if (variant) rebuilt.push_back({&shaderPostVariants[i], variant});
+        }
+        if (!failed) *names += (names->empty() ? "" : ", ") + std::string(entry.name);
+    }
+    if (failed) {
+        for (const Rebuilt& r : rebuilt) deleteProgram(r.program);
+        return 0;
+    }
+    if (rebuilt.empty()) return -1;
+    for (const Rebuilt& r : rebuilt) {
+        // A variant may be the program itself (the grading with both controls in use).
+        if (*r.slot && *r.slot != shaderPostVariants[3]) deleteProgram(*r.slot);
+        *r.slot = r.program;
+    }
+    if (shaderPostVariants[3] != shaderPost) {
+        deleteProgram(shaderPostVariants[3]);
+        shaderPostVariants[3] = shaderPost;
+    }
+    return 1;
 }

@@ -4,6 +4,7 @@
 // uniforms are then set by name without asking the driver.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/gl.h"
 
@@ -68,6 +69,14 @@ GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char*
 GLhandleARB vornLoadShader(const char* name, const char* vertexPath, const char* fragmentPath, const char* prefix);
 // The show's asset loading: builds every program of VORN_SHADER_PROGRAMS, then the grading variants.
 void loadShaders();
+// While the show runs (the maker's live mode): every program of the list that reads the file
+// at path, and the grading variants with "post", is built again without fatal reports. When
+// all of them build they replace the old programs (deleted; uniform locations read afresh),
+// *names lists them ("worm") and 1 is returned. When one fails every old program stays,
+// *error holds the file (or "program name" for a link error) and the compiler's first error
+// line, and 0 is returned. -1 when no program reads path.
+int vornReloadShaders(const char* path, std::string* names, std::string* error);
+
 // Binds a texture to a sampler of the program in use; unit is the index 0-7, the unit stays active.
 void vornShaderTexture(GLhandleARB program, const char* sampler, GLuint texture, int unit, GLenum target,
                        uint32_t flags);

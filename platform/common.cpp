@@ -30,9 +30,20 @@ double platformSeconds() {
     return duration<double>(steady_clock::now() - start).count();
 }
 
+// The millisecond clock: clockFrom + (monotonic seconds - clockWallFrom) * clockSpeed.
+static double clockSpeed = 1, clockFrom = 0, clockWallFrom = 0;
+
+static double clockSeconds() { return clockFrom + (platformSeconds() - clockWallFrom) * clockSpeed; }
+
+void platformSetClockSpeed(double speed) {
+    clockFrom = clockSeconds();
+    clockWallFrom = platformSeconds();
+    clockSpeed = speed;
+}
+
 uint32_t platformMilliseconds() {
     double seconds;
-    if (!platformVirtualSeconds(&seconds)) seconds = platformSeconds();
+    if (!platformVirtualSeconds(&seconds)) seconds = clockSeconds();
     return (uint32_t)(long long)(seconds * 1000.0);
 }
 

@@ -48,6 +48,11 @@
 #define VK_NEXT 0x22
 #define VK_UP 0x26
 #define VK_DOWN 0x28
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_F1 0x70
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_MINUS 0xBD
 #endif
 // Results of a display-mode change.
 #ifndef DISP_CHANGE_SUCCESSFUL
@@ -172,6 +177,9 @@ void platformSetMessageBoxHook(PlatformMessageBoxHook hook);
 // Time and environment.
 void platformSleep(unsigned milliseconds);
 uint32_t platformMilliseconds();  // wall-clock milliseconds (the virtual clock when one is set)
+// From now on platformMilliseconds runs at this speed (1: real time), continuing from where it
+// is; the virtual clock is not affected.
+void platformSetClockSpeed(double speed);
 // Keeps freed heap memory for reuse instead of giving it back to the system: for a software GL
 // driver, which frees and refills its working memory every frame. Process-wide.
 void platformKeepFreedMemory();
@@ -207,6 +215,12 @@ enum PlatformPathKind {
 // A file opened as fopen opens it (mode "rb", "wb", ...); null on failure, with errno set.
 FILE* platformOpenFile(const char* path, const char* mode);
 PlatformPathKind platformPathKind(const char* path);  // follows symbolic links
+// What tells that a file changed: its modification time (in the system's own units) and size.
+struct PlatformFileStamp {
+    int64_t modified;
+    int64_t size;
+};
+int platformFileStamp(const char* path, PlatformFileStamp* stamp);  // 0 when the file cannot be read
 int platformMakeDirectory(const char* path);  // 1 when it exists afterwards
 int platformRemoveFile(const char* path);
 // The absolute form of an existing path with links resolved; 1 when it was found.

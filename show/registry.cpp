@@ -1,5 +1,7 @@
 #include "show/registry.h"
 
+#include <cstdlib>
+
 #include "base/report.h"
 
 SyncDevice* syncDevice = nullptr;
@@ -23,6 +25,35 @@ static_assert(GREETING_COUNT == 7, "one VORN_DEFINE_ARRAY_i per greeting");
 static SyncTrack** const handles[SYNC_TRACK_COUNT] = {VORN_SYNC_TRACKS(VORN_TRACK_HANDLE, VORN_EACH_HANDLE)};
 
 SyncTrack** syncTrackHandle(int i) { return handles[i]; }
+
+int registryReplaceKeys(const std::vector<TextTrack>& tracks, std::string* problem) {
+    const TextTrack* found[SYNC_TRACK_COUNT] = {};
+    for (int i = 0; i < SYNC_TRACK_COUNT; i++) {
+        for (const TextTrack& t : tracks)
+            if (t.name == syncTrackNames[i]) found[i] = &t;
+        if (!found[i]) {
+            *problem = std::string("track \"") + syncTrackNames[i] + "\" is missing";
+            return 0;
+        }
+    }
+    // The copies are made first, so that running out of memory changes nothing.
+    std::vector<SyncTrack> fresh(SYNC_TRACK_COUNT, SyncTrack{nullptr, nullptr, 0});
+    for (int i = 0; i < SYNC_TRACK_COUNT; i++) {
+        const std::vector<TrackKey>& keys = found[i]->keys;
+        if (syncReplaceKeys(&fresh[i], keys.data(), (int32_t)keys.size()) != 0) {
+            for (SyncTrack& t : fresh) free(t.keys);
+            *problem = "out of memory";
+            return 0;
+        }
+    }
+    for (int i = 0; i < SYNC_TRACK_COUNT; i++) {
+        SyncTrack* t = *handles[i];
+        free(t->keys);
+        t->keys = fresh[i].keys;
+        t->numKeys = fresh[i].numKeys;
+    }
+    return 1;
+}
 
 void registerTracks(const char* base) {
     syncDevice = syncCreateDevice(base);

@@ -2,7 +2,11 @@
 // and registerTracks, which loads every track from data/sync_<name>.track into the one
 // sync device (musicStart, show/music.h, calls it).
 #pragma once
+#include <string>
+#include <vector>
+
 #include "sync/data.h"
+#include "sync/tracktext.h"
 
 enum { SYNC_TRACK_COUNT = 54, GREETING_COUNT = 7 };
 
@@ -85,6 +89,11 @@ VORN_SYNC_TRACKS(VORN_DECLARE_TRACK, VORN_DECLARE_EACH)
 
 // The handle of the track registered at position i (0..53), in syncTrackNames order.
 SyncTrack** syncTrackHandle(int i);
+
+// Gives every handle the keys of the track of its name in tracks (parsed from the show's
+// track text), the handles and the records they point to staying where they are. Changes
+// nothing and returns 0 with *problem saying why when a track is missing or memory runs out.
+int registryReplaceKeys(const std::vector<TextTrack>& tracks, std::string* problem);
 
 // Makes the sync device for base and requests every track in order, filling the handles.
 // When the device cannot be made: fatal "error initializing rocket"; if that report returns,

@@ -153,6 +153,19 @@ static long long fileSize(FILE* f) {
     return size;
 }
 
+int syncReplaceKeys(SyncTrack* t, const TrackKey* keys, int32_t count) {
+    TrackKey* copy = nullptr;
+    if (count > 0) {
+        copy = (TrackKey*)malloc(sizeof(TrackKey) * count);
+        if (!copy) return -1;
+        memcpy(copy, keys, sizeof(TrackKey) * count);
+    }
+    free(t->keys);
+    t->keys = copy;
+    t->numKeys = count;
+    return 0;
+}
+
 int syncLoadTrack(SyncTrack* t, const char* path) {
     FILE* f = platformOpenFile(path, "rb");
     if (!f) return 1;

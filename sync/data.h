@@ -54,6 +54,11 @@ const char* syncTrackPath(const char* base, const char* name);
 // warning naming the file and the fault, and the track stays empty.
 int syncLoadTrack(SyncTrack* t, const char* path);
 
+// Gives a track a copy of count keys (strictly ascending rows) in place of its own, which
+// are freed; the record stays where it is. Returns 0, or -1 when memory runs out (the track
+// keeps its keys).
+int syncReplaceKeys(SyncTrack* t, const TrackKey* keys, int32_t count);
+
 // Checks a key count against the size of the whole file in bytes. Returns 0 when the file
 // holds that many keys, else -1 with the fault described in fault (SYNC_FAULT_SIZE bytes).
 int syncCheckKeyCount(int32_t count, long long fileSize, char* fault);

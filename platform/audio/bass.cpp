@@ -39,6 +39,7 @@ struct AudioStream {
     int16_t* pcm;      // interleaved stereo
     uint64_t frames;
     uint32_t rate;
+    double playRate;   // frames heard per second: rate times the playback speed
     DWORD state;       // BASS_ACTIVE_STOPPED, _PLAYING or _PAUSED
     int neverMoved;    // not yet sought or paused (the virtual device then plays at its clock)
     double readFrame;  // next frame the device takes
@@ -84,7 +85,7 @@ AudioStream* findStream(DWORD handle) {
 // Audible position in frames at clock time t; advances the stream to STOPPED at its end.
 double audibleFrame(AudioStream* s, double t) {
     if (s->state != BASS_ACTIVE_PLAYING) return s->reported;
-    double p = s->anchored ? (t - s->t0) * s->rate : s->floorFrame;
+    double p = s->anchored ? (t - s->t0) * s->playRate : s->floorFrame;
     if (p < s->floorFrame) p = s->floorFrame;
     if (device->pulls && p > s->readFrame) p = s->readFrame;
     if (p > (double)s->frames) p = (double)s->frames;
@@ -104,7 +105,7 @@ void placeStream(AudioStream* s, double p, double t) {
     s->observedNext = 0;
     if (!device->pulls) {
         s->anchored = 1;
-        s->t0 = (device->kind == AUDIO_DEVICE_VIRTUAL && s->neverMoved) ? 0.0 : t - p / s->rate;
+        s->t0 = (device->kind == AUDIO_DEVICE_VIRTUAL && s->neverMoved) ? 0.0 : t - p / s->playRate;
     }
 }
 
@@ -113,7 +114,7 @@ void mixLocked(int16_t* out, size_t outFrames, double t) {
     memset(out, 0, outFrames * 4);
     for (AudioStream& s : streams) {
         if (!s.handle || s.state != BASS_ACTIVE_PLAYING || s.readFrame >= (double)s.frames) continue;
-        s.observed[s.observedNext] = t + latency - s.readFrame / s.rate;
+        s.observed[s.observedNext] = t + latency - s.readFrame / s.playRate;
         s.observedNext = (s.observedNext + 1) % CLOCK_WINDOW;
         if (s.observedCount < CLOCK_WINDOW) s.observedCount++;
         double earliest = s.observed[0];
@@ -126,7 +127,7 @@ void mixLocked(int16_t* out, size_t outFrames, double t) {
             s.t0 += fmin((earliest - s.t0) * fmin(1.0, dt / CLOCK_SETTLE), CLOCK_SLEW_RATE * dt);
         }
         s.lastCallback = t;
-        double step = (double)s.rate / outputRate;
+        double step = s.playRate / outputRate;
         const int16_t* pcm = s.pcm;
         const uint64_t last = s.frames - 1;
         for (size_t i = 0; i < outFrames; i++) {
@@ -292,6 +293,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         s.pcm = pcm;
         s.frames = frames;
         s.rate = rate;
+        s.playRate = rate;
         s.state = BASS_ACTIVE_STOPPED;
         s.neverMoved = 1;
         return s.handle;
@@ -394,6 +396,21 @@ void audioOutputMix(int16_t* out, size_t frames) {
 // ---- Our own additions ----
 
 void audioSelectDevice(AudioDeviceKind kind) { selectedKind = kind; }
+
+BOOL audioSetSpeed(HSTREAM handle, double speed) {
+    std::lock_guard<std::mutex> lock(audioLock);
+    AudioStream* s = findStream(handle);
+    if (!s || !(speed > 0)) return FALSE;
+    double t = device->now();
+    double heard = audibleFrame(s, t);
+    s->playRate = s->rate * speed;
+    // A new run of playing from what was heard, at the new rate.
+    if (s->state == BASS_ACTIVE_PLAYING) {
+        s->neverMoved = 0;
+        placeStream(s, heard, t);
+    }
+    return TRUE;
+}
 
 AudioDeviceKind audioDeviceInUse() { return device ? device->kind : selectedKind; }
 

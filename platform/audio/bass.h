@@ -83,6 +83,9 @@ enum AudioDeviceKind {
 };
 // Chooses the device the next BASS_Init opens when it is asked for device -1.
 void audioSelectDevice(AudioDeviceKind kind);
+// Plays the stream at this speed (1: as recorded; the pitch changes with it), from the
+// position heard now. Byte positions and their conversions to seconds are not affected.
+BOOL audioSetSpeed(HSTREAM handle, double speed);
 // The device actually running since BASS_Init (AUDIO_DEVICE_SILENT after a fallback).
 AudioDeviceKind audioDeviceInUse();
 

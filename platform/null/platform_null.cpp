@@ -83,6 +83,16 @@ PlatformPathKind platformPathKind(const char* path) {
     if (std::filesystem::is_directory(status)) return PLATFORM_PATH_FOLDER;
     return PLATFORM_PATH_OTHER;
 }
+int platformFileStamp(const char* path, PlatformFileStamp* stamp) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return 0;
+    std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
+    uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return 0;
+    stamp->modified = (int64_t)modified.time_since_epoch().count();
+    stamp->size = (int64_t)size;
+    return 1;
+}
 FILE* platformOpenFile(const char* path, const char* mode) { return fopen(path, mode); }
 int platformMakeDirectory(const char* path) {
     std::error_code error;

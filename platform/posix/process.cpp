@@ -137,6 +137,14 @@ PlatformPathKind platformPathKind(const char* path) {
     return PLATFORM_PATH_OTHER;
 }
 
+int platformFileStamp(const char* path, PlatformFileStamp* stamp) {
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    stamp->modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp->size = (int64_t)st.st_size;
+    return 1;
+}
+
 int platformAbsolutePath(const char* path, char* out, size_t outSize) {
     char resolved[PATH_MAX];
     if (!realpath(path, resolved) || strlen(resolved) >= outSize) return 0;

@@ -139,6 +139,16 @@ FILE* platformOpenFile(const char* path, const char* mode) {
     return _wfopen(win32Wide(path).c_str(), win32Wide(mode).c_str());
 }
 
+int platformFileStamp(const char* path, PlatformFileStamp* stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(win32Wide(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    stamp->modified = (int64_t)(((uint64_t)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime);
+    stamp->size = (int64_t)(((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow);
+    return 1;
+}
+
 PlatformPathKind platformPathKind(const char* path) {
     std::wstring wide = win32Wide(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());

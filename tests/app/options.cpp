@@ -61,6 +61,9 @@ TEST(Options, BadValuesNameTheOption) {
         // A value that is itself an option is a forgotten value.
         {{"--capture", "--aa"}, "--aa"},        {{"--frames", "--size", "64x36"}, "--frames"},
         {{"--mode", "--windowed"}, "--mode"},
+        // The live mode needs a display and edits what a capture would render.
+        {{"--live", "--capture", "a.mp4"}, "--capture"}, {{"--frames", "d", "--live"}, "--frames"},
+        {{"--live", "--tracks"}, "--tracks"},
     };
     for (const auto& c : cases) {
         RunOptions o;
@@ -93,6 +96,8 @@ TEST(Options, IgnoredAndRepeatedOptionsWarnOnceEach) {
         {{"--fps", "25", "--capture", "a.mp4", "--fps", "30"}, {"more than once"}},
         {{"--capture", "a.mp4", "--size", "64x36", "--fps", "30", "--rows", "0:9"}, {}},
         {{"--windowed", "--mode", "800x600", "--aa", "--loop"}, {}},
+        {{"--tracks", "t.tracks"}, {"--tracks"}},
+        {{"--live", "--tracks", "t.tracks", "--windowed"}, {}},
     };
     for (const auto& c : cases) {
         RunOptions o;
