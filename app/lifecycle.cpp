@@ -64,11 +64,15 @@ void appStart() {
     if (appStartRow > 0) musicSeek(musicStream, appStartRow);
 }
 
-void appFrame() {
+void appFailIfAsked() {
     if (failAtRow >= 0 && musicRow(musicStream) >= failAtRow) {
         vornFatalf("A fatal error forced at row %d (VORN_FAIL_AT_ROW)", failAtRow);
         failAtRow = -1;  // the developer override let the report return
     }
+}
+
+void appFrame() {
+    appFailIfAsked();
     timelineFrame();
     glFinish();
     BASS_Update(0);
