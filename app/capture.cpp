@@ -64,7 +64,10 @@ int capturePreRoll(const RunOptions* o) {
         setMoment(k, o->fps);
         timelineAdvance();
     }
+    // Done, and presented as a frame of its own with no picture, so that no GL work of the
+    // catching up is counted in the first frame's.
     glFinish();
+    vornSwapBuffers();
     fprintf(stderr, "vorn: caught up with the %d moments before row %d in %.1f s\n", first, o->rowFirst,
             platformSeconds() - began);
     return 1;
