@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/lifecycle.h"
+#include "app/paths.h"
 #include "app/png.h"
 #include "app/state.h"
 #include "app/window.h"
@@ -20,8 +21,41 @@
 #include "show/music.h"
 
 
-int captureFrameCount(const RunOptions* o) {
-    return (int)ceil((o->rowLast - o->rowFirst) / ROWS_PER_SECOND * o->fps);
+// The first k with k / fps >= row / rows per second, in whole numbers: rows per second is 116/5.
+static int firstMomentFrom(int row, int fps) {
+    long long scaled = (long long)row * fps * ROWS_PER_SECOND_DENOMINATOR;
+    return (int)((scaled + ROWS_PER_SECOND_NUMERATOR - 1) / ROWS_PER_SECOND_NUMERATOR);
+}
+
+int captureFirstMoment(const RunOptions* o) { return firstMomentFrom(o->rowFirst, o->fps); }
+int captureEndMoment(const RunOptions* o) { return firstMomentFrom(o->rowLast, o->fps); }
+int captureFrameCount(const RunOptions* o) { return captureEndMoment(o) - captureFirstMoment(o); }
+
+static double momentSeconds(int k, int fps) { return (double)k / fps; }
+
+// The music and the millisecond clock at the grid moment k.
+static void setMoment(int k, int fps) {
+    double t = momentSeconds(k, fps);
+    audioSetVirtualTime(t);
+    platformSetVirtualClock(1, t);
+}
+
+int capturePreRoll(const RunOptions* o) {
+    int first = captureFirstMoment(o);
+    if (first == 0) return 1;
+    double began = platformSeconds();
+    for (int k = 0; k < first; k++) {
+        if (k % 64 == 0 && appHandleMessages(nullptr)) return 0;
+        setMoment(k, o->fps);
+        timelineAdvance();
+    }
+    // Done, and presented as a frame of its own with no picture, so that no GL work of the
+    // catching up is counted in the first frame's.
+    glFinish();
+    vornSwapBuffers();
+    fprintf(stderr, "vorn: caught up with the %d moments before row %d in %.1f s\n", first, o->rowFirst,
+            platformSeconds() - began);
+    return 1;
 }
 
 void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
@@ -31,9 +65,9 @@ void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
         snprintf(c->storage[n], sizeof c->storage[n], format, value);
         c->argv[a++] = c->storage[n++];
     };
-    // The music runs exactly as long as the frames; -shortest ends it with the last frame
-    // written when a capture is interrupted.
-    double start = o->rowFirst / ROWS_PER_SECOND, duration = (double)captureFrameCount(o) / o->fps;
+    // The music runs exactly as long as the frames, from the first frame's moment; -shortest
+    // ends it with the last frame written when a capture is interrupted.
+    double start = momentSeconds(captureFirstMoment(o), o->fps), duration = (double)captureFrameCount(o) / o->fps;
     arg("ffmpeg");
     arg("-hide_banner");
     arg("-loglevel");
@@ -50,29 +84,38 @@ void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
     fmt("%.0f", o->fps);
     arg("-i");
     arg("pipe:0");
-    arg("-ss");
-    fmt("%.6f", start);
-    arg("-t");
-    fmt("%.6f", duration);
-    arg("-i");
-    arg(music);
+    if (!o->noAudio) {
+        arg("-ss");
+        fmt("%.6f", start);
+        arg("-t");
+        fmt("%.6f", duration);
+        arg("-i");
+        arg(music);
+    }
     arg("-vf");
     arg("vflip");  // GL rows come bottom-up
-    arg("-c:v");
-    arg("libx264");
-    arg("-preset");
-    arg("veryfast");
-    arg("-crf");
-    arg("18");
-    arg("-pix_fmt");
-    arg("yuv420p");
-    arg("-c:a");
-    arg("aac");
-    arg("-b:a");
-    arg("192k");
-    arg("-shortest");
-    arg("-movflags");
-    arg("+faststart");
+    // Each file starts with a key frame and refers to no frame outside it (x264's GOPs are
+    // closed; FFV1 has only key frames), so captures of adjacent rows join without re-encoding.
+    if (o->preset == CAPTURE_PRESET_ARCHIVE) {
+        for (const char* a : {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1", "-pix_fmt", "bgr0"}) arg(a);
+    } else {
+        for (const char* a : {"-c:v", "libx264", "-preset"}) arg(a);
+        arg(o->preset == CAPTURE_PRESET_WEB ? "slow" : "veryfast");
+        if (o->preset == CAPTURE_PRESET_WEB)
+            for (const char* a : {"-profile:v", "high"}) arg(a);
+        for (const char* a : {"-crf", "18", "-pix_fmt", "yuv420p"}) arg(a);
+    }
+    if (o->noAudio) {
+        arg("-an");
+    } else {
+        if (o->preset == CAPTURE_PRESET_ARCHIVE)
+            for (const char* a : {"-c:a", "flac"}) arg(a);
+        else
+            for (const char* a : {"-c:a", "aac", "-b:a", o->preset == CAPTURE_PRESET_WEB ? "320k" : "192k"}) arg(a);
+        arg("-shortest");
+    }
+    if (vornVideoExtension(o->capture) != VIDEO_EXTENSION_MKV)
+        for (const char* a : {"-movflags", "+faststart"}) arg(a);
     arg(o->capture);
     c->argv[a] = nullptr;
 }
@@ -159,11 +202,12 @@ int captureRun(const RunOptions* o) {
     // Captures render without multisampling; the options report --aa as ignored.
     vornUseOffscreen(o->sizeWidth, o->sizeHeight, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
-    double startSeconds = o->rowFirst / ROWS_PER_SECOND;
+    int first = captureFirstMoment(o);
     // The virtual device plays an unmoved stream at exactly the time set: no seek is needed.
-    audioSetVirtualTime(startSeconds);
-    platformSetVirtualClock(1, startSeconds);
+    setMoment(first, o->fps);
     appState.startRow = 0;
+    // The black pause before the music is for a viewer; a capture's clock does not run in it.
+    appState.startPauseMs = 0;
     appStart();
     // Which GL drew the frames: a capture on a software rasteriser takes far longer.
     fprintf(stderr, "vorn: rendering with %s (%s)\n", (const char*)glGetString(GL_RENDERER),
@@ -185,19 +229,18 @@ int captureRun(const RunOptions* o) {
     std::vector<unsigned char> pixels((size_t)w * h * 4);
     int total = captureFrameCount(o);
     char failure[4608] = "";
-    int interrupted = 0;
+    int interrupted = !capturePreRoll(o);
     CaptureProgress progress;
     progressStart(&progress);
     int frame = 0;
     while (frame < total && !quitRequested && !failure[0]) {
-        double t = startSeconds + (double)frame / o->fps;
-        audioSetVirtualTime(t);
-        platformSetVirtualClock(1, t);
+        setMoment(first + frame, o->fps);
         // Offscreen, a quit request only comes from a signal (Ctrl+C, SIGTERM).
         if (appHandleMessages(nullptr)) {
             interrupted = 1;
             break;
         }
+        appFailIfAsked();
         timelineFrame();
         glFinish();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

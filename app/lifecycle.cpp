@@ -66,11 +66,15 @@ void appStart() {
     if (appState.startRow > 0) musicSeek(musicStream, appState.startRow);
 }
 
-void appFrame() {
+void appFailIfAsked() {
     if (failAtRow >= 0 && musicRow(musicStream) >= failAtRow) {
         vornFatalf("A fatal error forced at row %d (VORN_FAIL_AT_ROW)", failAtRow);
         failAtRow = -1;  // the developer override let the report return
     }
+}
+
+void appFrame() {
+    appFailIfAsked();
     timelineFrame();
     glFinish();
     BASS_Update(0);

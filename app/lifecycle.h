@@ -21,6 +21,8 @@ void appShutdown();
 // stops (an audio device left running would be torn down by the C library's exit under the
 // feet of its own thread), then the window closes and the display mode comes back.
 void appFatalCleanup();
+// The fatal report VORN_FAIL_AT_ROW asks for, in the first frame at or past its row.
+void appFailIfAsked();
 
 // The message loop: messages first, a frame only when the queue is empty, until a quit.
 void appMainLoop(void (*frame)());

@@ -44,6 +44,16 @@ const char* vornUsage() {
            "  --fps N               capture frame rate, 1 to 240 (default 60)\n"
            "  --size WxH            capture size, even sides from 16 (default 1280x720)\n"
            "  --rows A:B            capture only rows A to B, 0 <= A < B <= 5120\n"
+           "                        Frames sit on the show's own grid: at N fps a capture renders\n"
+           "                        the moments k/N s of the show (k whole) that fall in [A, B) (a\n"
+           "                        row is 1/23.2 s), and a part starts from the state a capture\n"
+           "                        from row 0 has there, so parts have the frames of the whole\n"
+           "  --preset P            capture settings: web (1920x1080, 60 fps, H.264 high profile\n"
+           "                        -crf 18 -pix_fmt yuv420p, AAC 320k) or archive (1920x1080,\n"
+           "                        60 fps, lossless FFV1 in RGB with FLAC sound; needs .mkv);\n"
+           "                        --size and --fps still win. Without a preset: H.264 -preset\n"
+           "                        veryfast -crf 18 yuv420p with AAC 192k\n"
+           "  --no-audio            capture the video without the music\n"
            "  --live                maker's mode: the show reloads its track text and shaders when\n"
            "                        they change; F1 overlay, I/O/L loop, -/= speed (not with a capture)\n"
            "  --tracks FILE         with --live: the track text to watch (default\n"
@@ -82,11 +92,11 @@ static void addWarning(RunOptions* o, const char* format, const char* name) {
 
 int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* error, size_t errorSize) {
     *o = vornDefaultOptions();
-    static const char* const valueOptions[] = {"--mode",    "--size",    "--aspect",  "--start-row",
-                                               "--fps",     "--rows",    "--capture", "--frames",
-                                               "--tracks"};
-    static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",       "--loop",
-                                              "--no-dialog", "--no-vsync",  "--help",       "--live"};
+    static const char* const valueOptions[] = {"--mode", "--size",    "--aspect", "--start-row", "--fps",
+                                               "--rows", "--capture", "--frames", "--preset",    "--tracks"};
+    static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",   "--loop", "--no-dialog",
+                                              "--no-vsync", "--no-audio",   "--help", "--live"};
+    int sizeGiven = 0, fpsGiven = 0;
     std::string seen = " ";
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
@@ -123,6 +133,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         else if (!strcmp(arg, "--loop")) o->loop = 1;
         else if (!strcmp(arg, "--no-dialog")) o->noDialog = 1;
         else if (!strcmp(arg, "--no-vsync")) o->noVsync = 1;
+        else if (!strcmp(arg, "--no-audio")) o->noAudio = 1;
         else if (!strcmp(arg, "--live")) o->live = 1;
         else if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) o->help = 1;
         else if (!strcmp(arg, "--mode")) {
@@ -135,6 +146,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
             const char* what = "WxH with even sides from 16 to 16384, for example 1280x720";
             if (!needValue(what)) return VORN_OPTIONS_ERROR;
             if (!parseSize(value, &o->sizeWidth, &o->sizeHeight, 16, 1)) return bad(what);
+            sizeGiven = 1;
             i++;
         } else if (!strcmp(arg, "--aspect")) {
             if (!needValue("4:3, 16:10 or 16:9")) return VORN_OPTIONS_ERROR;
@@ -156,6 +168,13 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
             if (!needValue("frames per second, 1 to 240")) return VORN_OPTIONS_ERROR;
             if (!parseInt(value, 1, 240, &number)) return bad("frames per second, 1 to 240");
             o->fps = (int)number;
+            fpsGiven = 1;
+            i++;
+        } else if (!strcmp(arg, "--preset")) {
+            if (!needValue("web or archive")) return VORN_OPTIONS_ERROR;
+            if (!strcmp(value, "web")) o->preset = CAPTURE_PRESET_WEB;
+            else if (!strcmp(value, "archive")) o->preset = CAPTURE_PRESET_ARCHIVE;
+            else return bad("web or archive");
             i++;
         } else if (!strcmp(arg, "--rows")) {
             const char* what = "A:B with 0 <= A < B <= 5120";
@@ -184,6 +203,11 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
             i++;
         }
     }
+    // A preset's size and rate give way to --size and --fps wherever they stand.
+    if (o->preset != CAPTURE_PRESET_NONE) {
+        if (!sizeGiven) o->sizeWidth = 1920, o->sizeHeight = 1080;
+        if (!fpsGiven) o->fps = 60;
+    }
     if (o->capture && o->frames) {
         snprintf(error, errorSize, "--capture and --frames: choose one");
         return VORN_OPTIONS_ERROR;
@@ -199,15 +223,16 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
     static const char* const interactiveOnly[] = {"--start-row", "--mode",      "--aspect",    "--windowed",
                                                   "--fullscreen", "--aa",       "--loop",      "--no-dialog",
                                                   "--no-vsync"};
-    static const char* const captureOnly[] = {"--fps", "--size", "--rows"};
+    static const char* const captureOnly[] = {"--fps", "--size", "--rows", "--preset", "--no-audio"};
     int capturing = o->capture || o->frames;
     const char* const* ignored = capturing ? interactiveOnly : captureOnly;
-    int ignoredCount = capturing ? 9 : 3;
+    int ignoredCount = capturing ? 9 : 5;
     for (int k = 0; k < ignoredCount; k++)
         if (const char* name = ignored[k]; seen.find(std::string(" ") + name + " ") != std::string::npos)
             addWarning(o, capturing ? "%s does not apply to a capture; ignored\n"
                                     : "%s applies only to --capture and --frames; ignored\n",
                        name);
+    if (o->frames && o->noAudio) addWarning(o, "%s applies only to --capture; frames have no sound\n", "--no-audio");
     return VORN_OPTIONS_OK;
 }
 

@@ -23,6 +23,8 @@ struct RunOptions {
     int sizeHeight;
     int rowFirst;        // --rows A:B (default the whole show)
     int rowLast;
+    int preset;          // --preset: CAPTURE_PRESET_*
+    int noAudio;         // --no-audio: the video without the music
     int live;            // --live
     const char* tracks;  // --tracks FILE (live only)
     int help;            // --help
@@ -30,6 +32,10 @@ struct RunOptions {
 };
 
 enum { VORN_OPTIONS_OK = 0, VORN_OPTIONS_ERROR = 2 };
+// Capture presets: the encoder's settings, and a size and frame rate that --size and --fps
+// still override. Web: 1920x1080 at 60 fps, H.264 high profile CRF 18 4:2:0 with AAC 320k.
+// Archive: 1920x1080 at 60 fps, lossless FFV1 (RGB as rendered) with FLAC, in Matroska.
+enum { CAPTURE_PRESET_NONE = 0, CAPTURE_PRESET_WEB = 1, CAPTURE_PRESET_ARCHIVE = 2 };
 
 RunOptions vornDefaultOptions();
 // Parses argv[1..]; on a bad option writes a message naming it into `error` and returns

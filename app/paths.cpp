@@ -51,12 +51,13 @@ int vornVideoExtension(const char* path) {
     const char* dot = strrchr(name, '.');
     if (!dot || dot == name) return 0;
     static const char* const known[] = {"mp4", "m4v", "mov", "mkv"};
-    for (const char* k : known) {
+    for (int e = 0; e < 4; e++) {
+        const char* k = known[e];
         size_t n = strlen(k);
         if (strlen(dot + 1) != n) continue;
         size_t i = 0;
         while (i < n && tolower((unsigned char)dot[1 + i]) == k[i]) i++;
-        if (i == n) return 1;
+        if (i == n) return e + 1;
     }
     return 0;
 }
@@ -112,6 +113,9 @@ OutputCheck vornCheckOutput(const RunOptions* o, const char* dataFolder) {
         return refuse("is in the show's data folder %s, among its input files; write the video elsewhere", data);
     if (!vornVideoExtension(path))
         return refuse("has no video extension%s; use .mp4, .mkv, .mov or .m4v", "");
+    // FFV1 and FLAC are at home in Matroska only.
+    if (o->preset == CAPTURE_PRESET_ARCHIVE && vornVideoExtension(path) != VIDEO_EXTENSION_MKV)
+        return refuse("--preset archive writes lossless FFV1 and FLAC%s, which need Matroska: name the video .mkv", "");
     if (platformPathKind(folderOf(path).c_str()) != PLATFORM_PATH_FOLDER)
         return refuse("the folder '%s' does not exist", folderOf(path).c_str());
     if (kind == PLATFORM_PATH_FILE)

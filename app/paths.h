@@ -11,7 +11,9 @@
 // returns 0 with the folders tried in `tried`, separated by ", ".
 int vornFindDataFolder(char* found, size_t foundSize, char* tried, size_t triedSize);
 
-// The video containers a capture writes (H.264 and AAC): .mp4, .m4v, .mov and .mkv.
+// The video containers a capture writes (H.264 and AAC): .mp4, .m4v, .mov and .mkv; 0 for
+// another name, else which one.
+enum { VIDEO_EXTENSION_MP4 = 1, VIDEO_EXTENSION_M4V, VIDEO_EXTENSION_MOV, VIDEO_EXTENSION_MKV };
 int vornVideoExtension(const char* path);
 
 // What a capture's output check decided.

@@ -65,3 +65,5 @@ void cubeGridRender(float t) {
 
     ssaoCombinePass(shared.floatSceneTarget, shared.occlusionTarget, 1.0f);
 }
+
+void cubeGridAdvance(float) { vornRandf(); }

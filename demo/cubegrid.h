@@ -15,3 +15,5 @@ void cubeGridInit();
 // The orbit camera of the effect: angle rot in half turns, radius dist, eye height ypos.
 Camera cubeGridCamera(float rot, float dist, float ypos);
 void cubeGridRender(float t);
+// What a frame leaves for later ones without drawing it: the occlusion pass's random draw.
+void cubeGridAdvance(float t);

@@ -22,4 +22,6 @@ EffectTable effects = {
     // Indexed by "fxnum".
     .frames = {nullptr, cubeGridRender, modelParticlesRender, morphRender, greetingsRender, noiseParticlesRender,
                wormRender, fingerRender},
+    .advances = {nullptr, cubeGridAdvance, modelParticlesAdvance, nullptr, nullptr, noiseParticlesAdvance, nullptr,
+                 fingerAdvance},
 };

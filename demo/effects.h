@@ -18,6 +18,10 @@ struct EffectTable {
     EffectStep morphLoadTextures;   // effect 3, textures
     EffectStep wormLoadTextures;    // effect 6, textures
     EffectFrame frames[8];          // index = fxnum 1..7; slot 0 unused
+    // What a frame of the effect leaves for its later frames (and for the others': the shared
+    // random sequence), done without drawing; null when a frame leaves nothing. Running it
+    // at every earlier moment puts the show where a run from its start would have it.
+    EffectFrame advances[8];
 };
 
 extern EffectTable effects;

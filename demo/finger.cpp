@@ -126,6 +126,10 @@ static bool fingerIncomplete() {
            !shared.ballTexture || !shared.titleImage1 || !brickColor;
 }
 
+void fingerAdvance(float) {
+    if (!fingerIncomplete()) vornRandf();
+}
+
 void fingerRender(float t) {
     if (fingerIncomplete()) {
         vornResetState(&vornBlack);

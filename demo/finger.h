@@ -39,3 +39,5 @@ void fingerModelRotation(float t, float* degrees, float axis[3]);
 void fingerInitModel(const char* modelPath);
 void fingerInit();
 void fingerRender(float t);
+// What a frame leaves for later ones without drawing it: the occlusion pass's random draw.
+void fingerAdvance(float t);

@@ -148,21 +148,34 @@ void modelParticlesLoad(const char* modelPath) {
 
 void modelParticlesInit() { modelParticlesLoad("data/zembolo.obj"); }
 
-void modelParticlesRender(float pattern) {
+static ParticleCloudLook look(float pattern) {
     static const Color background = {0.0f, 0.0f, 0.0f, 0.01f};
-    ParticleCloudLook look = {&background,
-                              skyTexture,
-                              shaderVtfenvi,
-                              0.5f,
-                              "envitex",
-                              environmentTexture,
-                              320.0f,
-                              // Occlusion radius in scene units, to the scale of the ~30-unit model:
-                              // a bead cluster, not the whole cloud.
-                              (float)shared.particleTarget->width / 320.0f,
-                              deformPass,
-                              (float)(0.1 * pattern)};
+    return ParticleCloudLook{&background,
+                             skyTexture,
+                             shaderVtfenvi,
+                             0.5f,
+                             "envitex",
+                             environmentTexture,
+                             320.0f,
+                             // Occlusion radius in scene units, to the scale of the ~30-unit model:
+                             // a bead cluster, not the whole cloud.
+                             (float)shared.particleTarget->width / 320.0f,
+                             deformPass,
+                             (float)(0.1 * pattern)};
+}
+
+static const ParticleCloud* readyCloud() {
     bool ready = modelParticlesCloud.count > 0 && modelParticlesState.homeTarget && modelParticlesState.startTarget &&
                  modelParticlesState.emptyTarget;
-    particleCloudFrame(&look, ready ? &modelParticlesCloud : nullptr, &modelParticlesState, &frameStep);
+    return ready ? &modelParticlesCloud : nullptr;
+}
+
+void modelParticlesRender(float pattern) {
+    ParticleCloudLook l = look(pattern);
+    particleCloudFrame(&l, readyCloud(), &modelParticlesState, &frameStep);
+}
+
+void modelParticlesAdvance(float pattern) {
+    ParticleCloudLook l = look(pattern);
+    particleCloudAdvance(&l, readyCloud(), &modelParticlesState, &frameStep);
 }

@@ -27,3 +27,5 @@ void modelParticlesLoad(const char* modelPath);
 // the same file takes the result. It draws from the shared random sequence.
 void modelParticlesPrefetch(const char* modelPath);
 void modelParticlesRender(float pattern);
+// The frame's simulation without its drawing (see particleCloudAdvance).
+void modelParticlesAdvance(float pattern);

@@ -143,18 +143,31 @@ void noiseParticlesInit() {
     particleFreeStart(&cloud.start);
 }
 
-void noiseParticlesRender(float pattern) {
-    ParticleCloudLook look = {&vornBlack,
-                              skyTexture,
-                              shaderVtfssao,
-                              0.01f,
-                              nullptr,
-                              nullptr,
-                              300.0f,
-                              (float)shared.particleTarget->width * 0.0625f,
-                              deform2Pass,
-                              pattern};
+static ParticleCloudLook look(float pattern) {
+    return ParticleCloudLook{&vornBlack,
+                             skyTexture,
+                             shaderVtfssao,
+                             0.01f,
+                             nullptr,
+                             nullptr,
+                             300.0f,
+                             (float)shared.particleTarget->width * 0.0625f,
+                             deform2Pass,
+                             pattern};
+}
+
+static const ParticleCloud* readyCloud() {
     bool ready = noiseParticlesCloud.count > 0 && noiseParticlesState.homeTarget && noiseParticlesState.startTarget &&
                  noiseParticlesState.emptyTarget;
-    particleCloudFrame(&look, ready ? &noiseParticlesCloud : nullptr, &noiseParticlesState, &frameStep);
+    return ready ? &noiseParticlesCloud : nullptr;
+}
+
+void noiseParticlesRender(float pattern) {
+    ParticleCloudLook l = look(pattern);
+    particleCloudFrame(&l, readyCloud(), &noiseParticlesState, &frameStep);
+}
+
+void noiseParticlesAdvance(float pattern) {
+    ParticleCloudLook l = look(pattern);
+    particleCloudAdvance(&l, readyCloud(), &noiseParticlesState, &frameStep);
 }

@@ -33,3 +33,5 @@ void noiseParticlesInit();
 // them. Queue it after every job that draws earlier from the shared random sequence.
 void noiseParticlesPrefetch();
 void noiseParticlesRender(float pattern);
+// The frame's simulation without its drawing (see particleCloudAdvance).
+void noiseParticlesAdvance(float pattern);

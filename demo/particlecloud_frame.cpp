@@ -25,6 +25,15 @@ static void drawSky(const Texture* sky) {
     glDrawBuffersARB(2, both);
 }
 
+// The simulation step that ends a frame of the cloud.
+static void simulate(const ParticleCloudLook* look, ParticleState* state, const FrameStep* step) {
+    // Each track at its own row, in this order.
+    float frequency = syncTrackValue(trackPdeformFrq, musicRow(musicStream));
+    float power = syncTrackValue(trackPdeformPow, musicRow(musicStream));
+    float returnRate = syncTrackValue(trackPdeformRet, musicRow(musicStream));
+    particleAdvance(state, step, look->deform, frequency, power, returnRate, look->time);
+}
+
 void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* cloud, ParticleState* state,
                         FrameStep* step) {
     RenderTarget* particles = shared.particleTarget;
@@ -67,10 +76,12 @@ void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* clou
     vornPopTarget();
     ssaoCombinePass(particles, shared.occlusionTarget, 1.0f);
 
-    if (!cloud) return;
-    // Each track at its own row, in this order.
-    float frequency = syncTrackValue(trackPdeformFrq, musicRow(musicStream));
-    float power = syncTrackValue(trackPdeformPow, musicRow(musicStream));
-    float returnRate = syncTrackValue(trackPdeformRet, musicRow(musicStream));
-    particleAdvance(state, step, look->deform, frequency, power, returnRate, look->time);
+    if (cloud) simulate(look, state, step);
+}
+
+void particleCloudAdvance(const ParticleCloudLook* look, const ParticleCloud* cloud, ParticleState* state,
+                          FrameStep* step) {
+    if (cloud) particleBegin(state, step);
+    vornRandf();  // the occlusion pass's noise shift
+    if (cloud) simulate(look, state, step);
 }

@@ -22,3 +22,7 @@ struct ParticleCloudLook {
 // One frame of a cloud into the current (main) target. cloud may be null: the sky alone.
 void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* cloud, ParticleState* state,
                         FrameStep* step);
+// What that frame leaves for later frames, without drawing: the frame step, the occlusion
+// pass's random draw and the simulation step, as the frame would make them.
+void particleCloudAdvance(const ParticleCloudLook* look, const ParticleCloud* cloud, ParticleState* state,
+                          FrameStep* step);

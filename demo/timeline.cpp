@@ -147,13 +147,26 @@ void textOverlay(double row) {
     drawTextImage(image, flags, alpha, br);
 }
 
+// The effect "fxnum" selects at the row, or 0 for none.
+static int selectedEffect(double row) {
+    int fx = (int)floor(syncTrackValue(trackFxnum, row));
+    return fx >= 1 && fx <= 7 ? fx : 0;
+}
+
+void timelineAdvance() {
+    double row = musicRow(musicStream);
+    float pattern = (float)(row * 0.015625);
+    int fx = selectedEffect(row);
+    if (fx && effects.frames[fx] && effects.advances[fx]) effects.advances[fx](pattern);
+}
+
 void timelineFrame() {
     double row = musicRow(musicStream);
     float pattern = (float)(row * 0.015625);
-    int fx = (int)floor(syncTrackValue(trackFxnum, row));
+    int fx = selectedEffect(row);
 
     vornPushTarget(shared.mainTarget);
-    if (fx >= 1 && fx <= 7 && effects.frames[fx]) effects.frames[fx](pattern);
+    if (fx && effects.frames[fx]) effects.frames[fx](pattern);
     else vornResetState(&vornBlack);
     vornPopTarget();
 

@@ -40,6 +40,10 @@ extern int timelineLoop;  // 1: pattern 80 seeks back to row 0 instead of ending
 void timelinePrefetch();
 void timelineLoad();
 void timelineFrame();
+// What the frame at the music's present position leaves for later frames, without drawing:
+// the selected effect's advance (see EffectTable). A capture that starts past row 0 runs it
+// at every earlier moment of its frame grid first.
+void timelineAdvance();
 // 1 when the "text blend" track at the row puts an image over the frame.
 int textOverlayShown(double row);
 void textOverlay(double row);

@@ -57,7 +57,7 @@ TEST(Options, BadValuesNameTheOption) {
         {{"--rows", "0:99999999999"}, "--rows"}, {{"--rows", "0:5121"}, "--rows"}, {{"--rows", "-1:10"}, "--rows"},
         {{"--rows", "10:10"}, "--rows"},        {{"--rows", "4294967296:4294967300"}, "--rows"},
         {{"--rows", "1:2:3"}, "--rows"},        {{"--start-row", "5120"}, "--start-row"},
-        {{"--fps", "99999999999"}, "--fps"},
+        {{"--fps", "99999999999"}, "--fps"},     {{"--preset", "youtube"}, "--preset"}, {{"--preset"}, "--preset"},
         // A value that is itself an option is a forgotten value.
         {{"--capture", "--aa"}, "--aa"},        {{"--frames", "--size", "64x36"}, "--frames"},
         {{"--mode", "--windowed"}, "--mode"},
@@ -71,6 +71,39 @@ TEST(Options, BadValuesNameTheOption) {
         EXPECT_EQ(parse(c.args, &o, &error), VORN_OPTIONS_ERROR) << c.mentions;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+TEST(Options, PresetsSetSizeAndRateThatExplicitValuesOverride) {
+    struct Case {
+        std::vector<const char*> args;
+        int preset, width, height, fps;
+    } cases[] = {
+        {{"--capture", "a.mp4", "--preset", "web"}, CAPTURE_PRESET_WEB, 1920, 1080, 60},
+        {{"--capture", "a.mkv", "--preset", "archive"}, CAPTURE_PRESET_ARCHIVE, 1920, 1080, 60},
+        // --size and --fps win before or after the preset.
+        {{"--size", "64x36", "--capture", "a.mp4", "--preset", "web"}, CAPTURE_PRESET_WEB, 64, 36, 60},
+        {{"--preset", "web", "--fps", "25", "--capture", "a.mp4"}, CAPTURE_PRESET_WEB, 1920, 1080, 25},
+        {{"--capture", "a.mp4", "--fps", "30"}, CAPTURE_PRESET_NONE, 1280, 720, 30},
+    };
+    for (const auto& c : cases) {
+        RunOptions o;
+        std::string error;
+        ASSERT_EQ(parse(c.args, &o, &error), VORN_OPTIONS_OK) << error;
+        EXPECT_EQ(o.preset, c.preset);
+        EXPECT_EQ(o.sizeWidth, c.width);
+        EXPECT_EQ(o.sizeHeight, c.height);
+        EXPECT_EQ(o.fps, c.fps);
+        EXPECT_STREQ(o.warnings, "");
+    }
+    // Sound is a video's only: without a capture --no-audio is said to be ignored.
+    RunOptions o;
+    std::string error;
+    ASSERT_EQ(parse({"--capture", "a.mp4", "--no-audio"}, &o, &error), VORN_OPTIONS_OK);
+    EXPECT_EQ(o.noAudio, 1);
+    ASSERT_EQ(parse({"--frames", "d", "--no-audio"}, &o, &error), VORN_OPTIONS_OK);
+    EXPECT_NE(std::string(o.warnings).find("--no-audio applies only to --capture"), std::string::npos) << o.warnings;
+    ASSERT_EQ(parse({"--windowed", "--preset", "web"}, &o, &error), VORN_OPTIONS_OK);
+    EXPECT_NE(std::string(o.warnings).find("--preset applies only to --capture and --frames"), std::string::npos);
 }
 
 TEST(Options, LimitsAreAccepted) {

@@ -32,29 +32,35 @@ TEST(Paths, OutputsThatAreRefusedOrOverwritten) {
         std::string path;
         int frames;      // --frames instead of --capture
         int status;
+        int preset;
         int exists;
         const char* mentions;
     } cases[] = {
-        {root + "/new.mp4", 0, 0, 0, ""},
-        {root + "/new.MKV", 0, 0, 0, ""},
-        {root + "/old.mp4", 0, 0, 1, "will be overwritten"},
-        {root + "/device.mp4", 0, 0, 1, ""},
-        {root + "/notes", 0, 2, 1, "no video extension"},
-        {root + "/video.mp3", 0, 2, 0, "no video extension"},
-        {root + "/.mp4", 0, 2, 0, "no video extension"},
-        {data + "/tune.mp3", 0, 2, 1, "data folder"},
-        {data + "/clip.mp4", 0, 2, 1, "data folder"},
-        {root + "/folder", 0, 2, 1, "is a folder"},
-        {root + "/missing/x.mp4", 0, 2, 0, "does not exist"},
-        {"-y.mp4", 0, 2, 0, "starts with '-'"},
-        {"", 0, 2, 0, "empty"},
-        {root + "/folder", 1, 0, 1, ""},
-        {root + "/frames-new", 1, 0, 0, ""},
-        {root + "/notes", 1, 2, 1, "is a file"},
+        {root + "/new.mp4", 0, 0, 0, 0, ""},
+        {root + "/new.MKV", 0, 0, 0, 0, ""},
+        {root + "/old.mp4", 0, 0, 0, 1, "will be overwritten"},
+        {root + "/device.mp4", 0, 0, 0, 1, ""},
+        {root + "/notes", 0, 2, 0, 1, "no video extension"},
+        {root + "/video.mp3", 0, 2, 0, 0, "no video extension"},
+        {root + "/.mp4", 0, 2, 0, 0, "no video extension"},
+        {data + "/tune.mp3", 0, 2, 0, 1, "data folder"},
+        {data + "/clip.mp4", 0, 2, 0, 1, "data folder"},
+        {root + "/folder", 0, 2, 0, 1, "is a folder"},
+        {root + "/missing/x.mp4", 0, 2, 0, 0, "does not exist"},
+        {"-y.mp4", 0, 2, 0, 0, "starts with '-'"},
+        {"", 0, 2, 0, 0, "empty"},
+        {root + "/folder", 1, 0, 0, 1, ""},
+        {root + "/frames-new", 1, 0, 0, 0, ""},
+        {root + "/notes", 1, 2, 0, 1, "is a file"},
+        // Lossless FFV1 and FLAC go in Matroska only.
+        {root + "/new.mkv", 0, 0, CAPTURE_PRESET_ARCHIVE, 0, ""},
+        {root + "/new.mp4", 0, 2, CAPTURE_PRESET_ARCHIVE, 0, "name the video .mkv"},
+        {root + "/new.mp4", 0, 0, CAPTURE_PRESET_WEB, 0, ""},
     };
     for (const auto& c : cases) {
         RunOptions o = vornDefaultOptions();
         (c.frames ? o.frames : o.capture) = c.path.c_str();
+        o.preset = c.preset;
         OutputCheck check = vornCheckOutput(&o, root.c_str());
         EXPECT_EQ(check.status, c.status) << c.path << ": " << check.message;
         if (c.status == 0) {

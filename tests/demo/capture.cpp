@@ -35,6 +35,8 @@ static std::string slurp(const std::string& path) {
 TEST(Capture, TwoCapturesOfTheSameRowsAreIdentical) {
     std::string a = testing::TempDir() + "vorn-frames-a", b = testing::TempDir() + "vorn-frames-b";
     const std::string options = " --rows 1200:1210 --size 64x36 --fps 10 2>/dev/null";
+    // Frames of an earlier run must not count as this run's.
+    std::system(("rm -rf '" + a + "' '" + b + "'").c_str());
     ASSERT_EQ(run("--frames " + a + options), 0);
     ASSERT_EQ(run("--frames " + b + options), 0);
     int frames = 0;
@@ -46,7 +48,7 @@ TEST(Capture, TwoCapturesOfTheSameRowsAreIdentical) {
         EXPECT_EQ(first, second) << "frame " << i;
         frames++;
     }
-    EXPECT_EQ(frames, 5);  // 10 rows at 23.2 rows a second, 10 frames a second
+    EXPECT_EQ(frames, 4);  // rows 1200 to 1210 are 51.72 s to 52.16 s: the moments 51.8 to 52.1 s
 }
 
 TEST(Capture, MissingFfmpegIsAClearErrorWithNoFileLeft) {
@@ -215,11 +217,11 @@ TEST(Capture, InterruptKeepsAPlayableVideoWithMatchingSound) {
 TEST(Capture, SoundLastsAsLongAsTheFramesToTheEndOfTheShow) {
     std::string out = testing::TempDir() + "vorn-end.mp4";
     std::remove(out.c_str());
-    // 20 rows at 10 fps: 9 frames, a little more than the 0.86 s of the rows.
+    // Rows 5100 to 5120 are 219.83 s to 220.69 s: the 8 moments 219.9 to 220.6 s at 10 fps.
     ASSERT_EQ(run("--capture " + out + " --rows 5100:5120 --size 64x36 --fps 10 2>/dev/null"), 0);
     double video, audio;
     streamDurations(out, &video, &audio);
-    EXPECT_NEAR(video, 0.9, 0.001);
+    EXPECT_NEAR(video, 0.8, 0.001);
     EXPECT_NEAR(audio, video, 0.025);
 }
 

@@ -1,10 +1,11 @@
 // The whole show end to end: captured from its first to its last row at a tiny size, every
-// effect's stretch must show pictures (not black, not one colour) that change with time, and
-// the GL error watch sees no error on the way.
+// effect's stretch must show pictures (not black, not one colour) that change with time, the
+// GL error watch sees no error on the way, and captures of parts have the whole's frames.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +89,15 @@ static bool capture(const std::string& dir, int fps, const std::string& rows, co
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(Show, EveryEffectShowsChangingPicturesFromStartToEnd) {
+// The largest difference of a channel between two frames, in 1/255 steps.
+static int largestDifference(const Frame& a, const Frame& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); i++)
+        largest = std::max(largest, std::abs((int)a.rgba[i] - (int)b.rgba[i]));
+    return largest;
+}
+
+TEST(Show, EveryEffectShowsChangingPicturesFromStartToEndAndPartsHaveTheSameFrames) {
     const int fps = 1;
     std::string dir = testing::TempDir() + "vorn-whole-show";
     std::string errors = testing::TempDir() + "vorn-whole-show.stderr";
@@ -129,6 +138,29 @@ TEST(Show, EveryEffectShowsChangingPicturesFromStartToEnd) {
         EXPECT_GE(lit * 2, (int)shots.size()) << "effect " << fx << ": most frames should not be black";
         EXPECT_GE(varied * 2, (int)shots.size()) << "effect " << fx << ": most frames should not be flat";
         EXPECT_GT(change, 2.0) << "effect " << fx << ": the picture should change with time";
+    }
+
+    // A part starts from what the whole carries to its first moment (the clouds' positions and
+    // frame steps, the random draws): its frames are the whole's at the same moments. Inside the
+    // model cloud; inside the noise cloud and across its change to the worm; in the relief. The
+    // parts share the whole's capture, the costly half of the comparison.
+    for (const char* rows : {"1380:1400", "3650:3760", "4900:4930"}) {
+        SCOPED_TRACE(rows);
+        std::string part = dir + "-part";
+        ASSERT_TRUE(capture(part, fps, rows));
+        int first = (atoi(rows) * fps * 5 + 115) / 116;  // the whole's frame at the part's first moment
+        int compared = 0;
+        for (;; compared++) {
+            char name[32], wholeName[32];
+            snprintf(name, sizeof name, "/frame%06d.png", compared);
+            snprintf(wholeName, sizeof wholeName, "/frame%06d.png", first + compared);
+            Frame a, b;
+            if (!readFrame(part + name, &a)) break;
+            ASSERT_TRUE(readFrame(dir + wholeName, &b)) << wholeName;
+            EXPECT_EQ(largestDifference(a, b), 0) << "the part's frame " << compared << " is not the whole's "
+                                                 << first + compared;
+        }
+        EXPECT_GT(compared, 0);
     }
 }
 

@@ -163,8 +163,8 @@ class GlBudget : public testing::TestWithParam<int> {};
 TEST_P(GlBudget, CapturedFramesStayWithinTheBudget) {
     if (!haveApitrace()) GTEST_SKIP() << "apitrace is not installed (scripts/test installs it)";
     int effect = GetParam();
-    // Two rows in the middle of the effect's stretch: three frames at 25 fps.
-    Result rows = gltrace("rows --span 2");
+    // Three rows in the middle of the effect's stretch: three or four frames at 25 fps.
+    Result rows = gltrace("rows --span 3");
     ASSERT_EQ(rows.status, 0) << rows.output;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(rows.output, m, std::regex("(^|\n)" + std::to_string(effect) + " (\\d+:\\d+)")))
