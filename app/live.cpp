@@ -10,6 +10,7 @@
 #include "app/lifecycle.h"
 #include "app/window.h"
 #include "base/constants.h"
+#include "base/memory.h"
 #include "base/run.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
@@ -57,22 +58,10 @@ void say(const char* format, const std::string& a, const std::string& b) {
     fprintf(stderr, "%s\n", live.message);
 }
 
-int readWhole(const char* path, std::string* text) {
-    FILE* f = platformOpenFile(path, "rb");
-    if (!f) return 0;
-    text->clear();
-    char buffer[8192];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-    int ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
 void reloadTracks(const std::string& path) {
     std::string text, error;
     std::vector<TextTrack> tracks;
-    if (!readWhole(path.c_str(), &text)) {
+    if (!vornReadTextQuietly(path.c_str(), &text)) {
         say("%s: cannot be read%s", path, "");
         return;
     }

@@ -90,3 +90,15 @@ void tmpfree(void* mark) {
 }
 
 size_t vornArenaTop() { return arenaTop; }
+
+int vornReadTextQuietly(const char* path, std::string* text) {
+    FILE* f = platformOpenFile(path, "rb");
+    if (!f) return 0;
+    text->clear();
+    char buffer[8192];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+    int ok = !ferror(f);
+    fclose(f);
+    return ok;
+}

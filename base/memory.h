@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 enum { VORN_ARENA_SIZE = 33554432 };
 
@@ -10,6 +11,9 @@ void* vornMalloc(size_t size);          // null only when the report returns (FU
 FILE* vornOpenFile(const char* path);   // "rb"; null only when the report returns
 void* vornReadFile(const char* path);   // whole file in a new buffer (caller frees); null on failure
 int vornFileSize(const char* path);     // bytes; -1 when the report returns
+// The whole file as text, without reports (a file being saved may be away for a moment);
+// 0 when it cannot be read.
+int vornReadTextQuietly(const char* path, std::string* text);
 // Why a file cannot serve as input: "missing", "a folder", "unreadable" or "empty"; null when it
 // opens and holds at least one byte. Reports nothing.
 const char* vornFileProblem(const char* path);

@@ -218,26 +218,13 @@ static std::string firstErrorLine(const char* log) {
     return first.empty() ? "no log" : first;
 }
 
-// The whole file as text, without reports: a file being saved may be missing for a moment.
-static bool readQuietly(const char* path, std::string* text) {
-    FILE* f = platformOpenFile(path, "rb");
-    if (!f) return false;
-    text->clear();
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
 // One program of the list built from its files as they are now, without reports; 0 with
 // *error naming the file (or the program, for a link error) and the first error line.
 static GLhandleARB buildQuietly(const ShaderTableEntry& entry, const char* prefix, std::string* error) {
     std::string texts[2];
     const char* paths[2] = {entry.vertexPath, entry.fragmentPath};
     for (int i = 0; i < 2; i++) {
-        if (!readQuietly(paths[i], &texts[i])) {
+        if (!vornReadTextQuietly(paths[i], &texts[i])) {
             *error = std::string(paths[i]) + ": cannot be read";
             return 0;
         }
