@@ -237,7 +237,8 @@ static GLhandleARB buildQuietly(const ShaderTableEntry& entry, const char* prefi
     GLhandleARB shaders[2] = {0, 0};
     const GLenum types[2] = {GL_VERTEX_SHADER_ARB, GL_FRAGMENT_SHADER_ARB};
     for (int i = 0; i < 2; i++) {
-        std::string source = withPrefix(prefix, texts[i].c_str());
+        // Without a prefix the file goes as it is, so the compiler's line numbers are the file's.
+        std::string source = prefix[0] ? withPrefix(prefix, texts[i].c_str()) : texts[i];
         if (!compileObject(types[i], source.c_str(), &shaders[i], log)) {
             *error = std::string(paths[i]) + ": " + firstErrorLine(log);
             for (GLhandleARB shader : shaders)

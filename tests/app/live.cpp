@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -145,6 +146,9 @@ TEST(Live, ShaderEditsRebuildTheirProgramsAndBrokenOnesKeepTheOld) {
     EXPECT_EQ(error.rfind("data/worm.fs: ", 0), 0u) << error;
     EXPECT_NE(error.find("rror"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    // The line is the file's own (Mesa writes "0:line(column)").
+    int brokenLine = (int)std::count(good.begin(), good.end(), '\n') + 2;
+    EXPECT_NE(error.find(":" + std::to_string(brokenLine) + "("), std::string::npos) << error;
     EXPECT_EQ(shaderWorm, worm) << "the old program stays";
 
     writeText("data/worm.fs", good);
