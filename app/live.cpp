@@ -116,10 +116,25 @@ void append(char* text, size_t size, const char* format, ...) {
     va_end(args);
 }
 
+// Over the picture's band of the window, in font pixels of one or two screen pixels.
+void drawText(const char* text) {
+    float scale = vornScreen.height >= 900 ? 2.0f : 1.0f;
+    static const float ink[4] = {1.0f, 1.0f, 0.85f, 1.0f};
+    static const float panel[4] = {0.0f, 0.0f, 0.0f, 0.6f};
+    vornDrawTextPanel(6 * scale, 6 * scale, text, scale, ink, panel);
+}
+
+// The overlay when F1 has shown it; otherwise the last reload or error line alone, while fresh.
 void drawOverlay() {
-    if (!live.overlayShown) return;
+    int fresh = live.message[0] && platformSeconds() - live.messageTime < MESSAGE_SECONDS;
+    if (!live.overlayShown && !fresh) return;
     static char text[8192];
     text[0] = 0;
+    if (!live.overlayShown) {
+        append(text, sizeof text, "%s", live.message);
+        drawText(text);
+        return;
+    }
     double row = musicRow(musicStream);
     int whole = (int)floor(row);
     int fx = (int)floor(syncTrackValue(trackFxnum, row));
@@ -138,14 +153,8 @@ void drawOverlay() {
         column = (column + 1) % 3;
     }
     if (column) append(text, sizeof text, "\n");
-    if (live.message[0] && platformSeconds() - live.messageTime < MESSAGE_SECONDS)
-        append(text, sizeof text, "%s", live.message);
-
-    // Over the picture's band of the window, in font pixels of one or two screen pixels.
-    float scale = vornScreen.height >= 900 ? 2.0f : 1.0f;
-    static const float ink[4] = {1.0f, 1.0f, 0.85f, 1.0f};
-    static const float panel[4] = {0.0f, 0.0f, 0.0f, 0.6f};
-    vornDrawTextPanel(6 * scale, 6 * scale, text, scale, ink, panel);
+    if (fresh) append(text, sizeof text, "%s", live.message);
+    drawText(text);
 }
 
 void liveFrame() {
