@@ -12,6 +12,7 @@
 #include "app/png.h"
 #include "app/state.h"
 #include "app/window.h"
+#include "base/imports.h"
 #include "base/report.h"
 #include "demo/timeline.h"
 #include "engine/capabilities.h"
@@ -193,7 +194,7 @@ int captureRun(const RunOptions* o) {
     }
     // A capture is not the interactive show: a fatal report or an interrupt while loading
     // ends it with a status that tells a script nothing usable was written.
-    vornFatalStatus = 1;
+    vornImports.fatalStatus = 1;
     appState.interruptStatus = 130;
     // Only a file this run creates may be removed when the capture fails.
     captureState.output = o->capture;
@@ -222,7 +223,7 @@ int captureRun(const RunOptions* o) {
             appShutdown();
             return 2;
         }
-        vornFatalCleanup = captureFatalCleanup;
+        vornImports.fatalCleanup = captureFatalCleanup;
     }
 
     int w = o->sizeWidth, h = o->sizeHeight;
@@ -261,7 +262,7 @@ int captureRun(const RunOptions* o) {
         showProgress(&progress, frame, total, 0);
     }
     showProgress(&progress, frame, total, 1);
-    vornFatalCleanup = appFatalCleanup;
+    vornImports.fatalCleanup = appFatalCleanup;
     if (captureState.ffmpeg) {
         char reason[1024];
         int status = platformProcessClose(captureState.ffmpeg, reason, sizeof reason);

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/window.h"
+#include "base/imports.h"
 #include "base/report.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
@@ -48,7 +49,7 @@ void appStart() {
     musicPrefetch();
     timelinePrefetch();
     vornInit();
-    vornFatalCleanup = appFatalCleanup;
+    vornImports.fatalCleanup = appFatalCleanup;
     const char* failAt = platformGetEnv("VORN_FAIL_AT_ROW");
     failAtRow = failAt && *failAt ? atoi(failAt) : -1;
     timelineLoad();

@@ -7,6 +7,7 @@
 #include "app/loading.h"
 #include "app/state.h"
 #include "app/window.h"
+#include "base/imports.h"
 #include "base/report.h"
 #include "engine/capabilities.h"
 #include "engine/screen.h"
@@ -16,8 +17,8 @@
 #include "platform/platform.h"
 
 void vornInit() {
-    vornFatalCleanup = vornCloseWindow;
-    vornLoadingScreen = vornDrawLoadingStep;
+    vornImports.fatalCleanup = vornCloseWindow;
+    vornImports.loadingScreen = vornDrawLoadingStep;
     DisplaySettings& settings = appState.displaySettings;
     settings.fullscreen = 1;
     settings.width = 1024;

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-VornReportCleanup vornFatalCleanup = nullptr;
-int vornFatalStatus = 0;
+#include "base/imports.h"
+
+VornImports vornImports = {0, nullptr, nullptr};
 
 static thread_local char fatalBuffer[VORN_REPORT_BUFFER];
 static thread_local char warningBuffer[VORN_REPORT_BUFFER];
@@ -24,8 +25,8 @@ void vornFatal(const char* text) {
     }
     platformMessageBox(text, "VORN", PLATFORM_ICON_ERROR);
     if (vornOverrideSet()) return;
-    if (vornFatalCleanup) vornFatalCleanup();
-    exit(vornFatalStatus);
+    if (vornImports.fatalCleanup) vornImports.fatalCleanup();
+    exit(vornImports.fatalStatus);
 }
 
 // vsnprintf cuts an over-long message at 7999 characters and always terminates it.

@@ -1,7 +1,7 @@
-// Error reports. A fatal report shows a box titled "VORN", runs the cleanup the window code
-// installed (close the window, restore the display) and exits with vornFatalStatus (0 for the
-// interactive show), unless the FUCK_VORN environment variable exists, in which case it
-// returns to its caller.
+// Error reports. A fatal report shows a box titled "VORN", runs the cleanup the program
+// installed (close the window, restore the display) and exits with the status it set (0 for
+// the interactive show; both in vornImports, base/imports.h), unless the FUCK_VORN
+// environment variable exists, in which case it returns to its caller.
 #pragma once
 
 #include "platform/platform.h"
@@ -18,11 +18,3 @@ int vornOverrideSet();  // 1 when FUCK_VORN exists (read afresh)
 // one: the report only counts, and its caller goes on as under the override. Per thread.
 void vornHoldReports(int hold);
 int vornHeldReports();  // reports held on this thread so far
-
-// The exit status of a fatal report: 0 for the interactive show; offline captures set 1 so a
-// script sees that nothing usable was written.
-extern int vornFatalStatus;
-
-// Runs before a fatal report ends the process; null runs nothing.
-typedef void (*VornReportCleanup)();
-extern VornReportCleanup vornFatalCleanup;

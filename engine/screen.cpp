@@ -1,7 +1,8 @@
 #include "engine/screen.h"
 
+#include "base/imports.h"
+
 ScreenInfo vornScreen = {1024, 768, 4.0f / 3.0f, 0.75f, 0};
-VornLoadingScreen vornLoadingScreen = nullptr;
 
 Viewport vornLetterbox(int width, int height, float aspectScale) {
     Viewport v;
@@ -13,5 +14,5 @@ Viewport vornLetterbox(int width, int height, float aspectScale) {
 }
 
 void vornLoadingStep() {
-    if (vornLoadingScreen) vornLoadingScreen();
+    if (vornImports.loadingScreen) vornImports.loadingScreen();
 }

@@ -1,6 +1,6 @@
 // The window the engine draws into, as the window code opened it: its size, the physical
 // display aspect with the letterbox factor, and multisampling. The window code fills
-// vornScreen before the first target is made, and installs the loading screen's step.
+// vornScreen before the first target is made.
 #pragma once
 
 struct ScreenInfo {
@@ -19,7 +19,5 @@ struct Viewport {
 Viewport vornLetterbox(int width, int height, float aspectScale);
 
 // Every texture, render target and mesh made ends with one loading step, which draws the
-// loading screen installed here (nothing when null).
-typedef void (*VornLoadingScreen)();
-extern VornLoadingScreen vornLoadingScreen;
+// loading screen the program gives in vornImports (base/imports.h; nothing when null).
 void vornLoadingStep();
