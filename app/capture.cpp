@@ -21,7 +21,6 @@
 #include "platform/platform.h"
 #include "show/music.h"
 
-
 // The first k with k / fps >= row / rows per second, in whole numbers: rows per second is 116/5.
 static int firstMomentFrom(int row, int fps) {
     long long scaled = (long long)row * fps * ROWS_PER_SECOND_DENOMINATOR;

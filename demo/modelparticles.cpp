@@ -164,18 +164,14 @@ static ParticleCloudLook look(float pattern) {
                              (float)(0.1 * pattern)};
 }
 
-static const ParticleCloud* readyCloud() {
-    bool ready = modelParticlesCloud.count > 0 && modelParticlesState.homeTarget && modelParticlesState.startTarget &&
-                 modelParticlesState.emptyTarget;
-    return ready ? &modelParticlesCloud : nullptr;
-}
-
 void modelParticlesRender(float pattern) {
     ParticleCloudLook l = look(pattern);
-    particleCloudFrame(&l, readyCloud(), &modelParticlesState, &frameStep);
+    const ParticleCloud* cloud = particleCloudReady(&modelParticlesCloud, &modelParticlesState);
+    particleCloudFrame(&l, cloud, &modelParticlesState, &frameStep);
 }
 
 void modelParticlesAdvance(float pattern) {
     ParticleCloudLook l = look(pattern);
-    particleCloudAdvance(&l, readyCloud(), &modelParticlesState, &frameStep);
+    const ParticleCloud* cloud = particleCloudReady(&modelParticlesCloud, &modelParticlesState);
+    particleCloudAdvance(&l, cloud, &modelParticlesState, &frameStep);
 }

@@ -156,18 +156,14 @@ static ParticleCloudLook look(float pattern) {
                              pattern};
 }
 
-static const ParticleCloud* readyCloud() {
-    bool ready = noiseParticlesCloud.count > 0 && noiseParticlesState.homeTarget && noiseParticlesState.startTarget &&
-                 noiseParticlesState.emptyTarget;
-    return ready ? &noiseParticlesCloud : nullptr;
-}
-
 void noiseParticlesRender(float pattern) {
     ParticleCloudLook l = look(pattern);
-    particleCloudFrame(&l, readyCloud(), &noiseParticlesState, &frameStep);
+    const ParticleCloud* cloud = particleCloudReady(&noiseParticlesCloud, &noiseParticlesState);
+    particleCloudFrame(&l, cloud, &noiseParticlesState, &frameStep);
 }
 
 void noiseParticlesAdvance(float pattern) {
     ParticleCloudLook l = look(pattern);
-    particleCloudAdvance(&l, readyCloud(), &noiseParticlesState, &frameStep);
+    const ParticleCloud* cloud = particleCloudReady(&noiseParticlesCloud, &noiseParticlesState);
+    particleCloudAdvance(&l, cloud, &noiseParticlesState, &frameStep);
 }

@@ -25,6 +25,11 @@ static void drawSky(const Texture* sky) {
     glDrawBuffersARB(2, both);
 }
 
+const ParticleCloud* particleCloudReady(const ParticleCloud* cloud, const ParticleState* state) {
+    bool ready = cloud->count > 0 && state->homeTarget && state->startTarget && state->emptyTarget;
+    return ready ? cloud : nullptr;
+}
+
 // The simulation step that ends a frame of the cloud.
 static void simulate(const ParticleCloudLook* look, ParticleState* state, const FrameStep* step) {
     // Each track at its own row, in this order.

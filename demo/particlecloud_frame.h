@@ -19,6 +19,9 @@ struct ParticleCloudLook {
     float time;                // the deform pass's "time"
 };
 
+// The cloud when it and its state's targets were all made, else null (the frames then draw
+// the sky alone).
+const ParticleCloud* particleCloudReady(const ParticleCloud* cloud, const ParticleState* state);
 // One frame of a cloud into the current (main) target. cloud may be null: the sky alone.
 void particleCloudFrame(const ParticleCloudLook* look, const ParticleCloud* cloud, ParticleState* state,
                         FrameStep* step);

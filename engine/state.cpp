@@ -238,8 +238,7 @@ void vornBegin2D(uint32_t flags) {
     vornOrtho();
 }
 
-void vornPushAll() {
-    glPushAttrib(0x6AFFB);
+void vornPushMatrices() {
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -248,14 +247,23 @@ void vornPushAll() {
     glPushMatrix();
 }
 
-void vornPopAll() {
-    glPopAttrib();
+void vornPopMatrices() {
     glMatrixMode(GL_TEXTURE);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+void vornPushAll() {
+    glPushAttrib(0x6AFFB);
+    vornPushMatrices();
+}
+
+void vornPopAll() {
+    glPopAttrib();
+    vornPopMatrices();
 }
 
 void vornFullscreenQuad() {

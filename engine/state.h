@@ -48,6 +48,10 @@ void vornBindTexture(const Texture* texture, uint32_t flags);
 void vornDisableTextures();
 void vornOrtho();
 void vornBegin2D(uint32_t flags);
+// The texture matrix of the active unit, the projection and the modelview matrix, pushed or
+// popped in that order; the matrix mode ends as GL_MODELVIEW.
+void vornPushMatrices();
+void vornPopMatrices();
 void vornPushAll();
 void vornPopAll();
 void vornFullscreenQuad();

@@ -172,12 +172,7 @@ enum : GLbitfield {
 static void beginText() {
     glPushAttrib(TEXT_STATE);
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    vornPushMatrices();
     vornBegin2D(VORN_ALPHA);
     vornDisableTextures();
     glDisable(GL_SCISSOR_TEST);
@@ -195,12 +190,7 @@ static void beginText() {
 // Unit 0's matrices first, then the state with the caller's active unit and matrix mode.
 static void endText() {
     glActiveTextureARB(GL_TEXTURE0_ARB);
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    vornPopMatrices();
     glPopAttrib();
 }
 
