@@ -64,7 +64,9 @@ void appStart() {
     appState.loadingDone++;
     vornResetState(&vornBlack);
     musicStart();
-    if (appState.startRow > 0) musicSeek(musicStream, appState.startRow);
+    // Paused first, then sent to the row, so that a paused start shows exactly that row.
+    if (appState.startPaused) musicPause(musicStream, 1);
+    if (appState.startRow > 0 || appState.startPaused) musicSeek(musicStream, appState.startRow);
 }
 
 void appFailIfAsked() {

@@ -46,6 +46,8 @@ struct Live {
     double speed = 1.0;
     double lastFrameTime = 0;  // platformSeconds of the previous frame
     double frameSeconds = 0;   // smoothed time between frames
+    int framesDrawn = 0;
+    std::string unprinted;  // lines to print once the frame that shows their change is drawn
 } live;
 
 int sameStamp(const PlatformFileStamp& a, const PlatformFileStamp& b) {
@@ -55,7 +57,20 @@ int sameStamp(const PlatformFileStamp& a, const PlatformFileStamp& b) {
 void say(const char* format, const std::string& a, const std::string& b) {
     snprintf(live.message, sizeof live.message, format, a.c_str(), b.c_str());
     live.messageTime = platformSeconds();
-    fprintf(stderr, "%s\n", live.message);
+    live.unprinted += live.message;
+    live.unprinted += '\n';
+}
+
+// What the terminal (and a script driving the live mode) reads: a line once the first frame is
+// on the screen, and each reload or error line once the first frame after it is.
+void printAfterSwap() {
+    if (live.framesDrawn++ == 0)
+        fprintf(stderr, "ready at row %d, %s\n", (int)floor(musicRow(musicStream)),
+                musicIsPlaying(musicStream) ? "playing" : "paused");
+    if (live.unprinted.empty()) return;
+    fputs(live.unprinted.c_str(), stderr);
+    fflush(stderr);
+    live.unprinted.clear();
 }
 
 void reloadTracks(const std::string& path) {
@@ -171,6 +186,7 @@ void liveFrame() {
     glFinish();
     BASS_Update(0);
     vornSwapBuffers();
+    printAfterSwap();
 }
 
 }  // namespace

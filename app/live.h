@@ -11,8 +11,9 @@ void liveWatch(const char* tracksPath);
 // Looks at the watched files when a quarter second has passed since the last look (now in
 // platformSeconds), and applies what changed: the track text is parsed again and every track
 // handle gets its keys; a changed shader file builds its programs again. Each reload or
-// failure prints one line on standard error and shows it on the overlay. Returns the number
-// of files applied or refused.
+// failure shows one line on the overlay and prints it on standard error once the frame after
+// it is drawn. Returns the number of files applied or refused. The first frame of the run
+// prints "ready at row R, playing" (or "paused").
 int liveApplyChanges(double now);
 
 // The last reload or error line ("" before the first).

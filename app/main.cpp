@@ -108,6 +108,7 @@ int vornMain(int argc, const char* const* argv) {
     appState.windowWidth = display.windowWidth;
     appState.windowHeight = display.windowHeight;
     appState.startRow = (int)options.startRow;
+    appState.startPaused = options.paused;
     if (!options.live) return appRun();
     if (!options.tracks) {
         snprintf(tracks, sizeof tracks, "tools/tracks/show.tracks");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ const char* vornUsage() {
            "  --loop                start again at the end instead of quitting\n"
            "  --no-dialog           skip the setup dialog\n"
            "  --start-row R         start the music at row R (0 to 5119)\n"
+           "  --paused              start paused at that row, its first frame drawn (Space plays)\n"
            "  --no-vsync            do not wait for the display's refresh\n"
            "  --capture FILE.mp4    render the show offline to a video (.mp4, .mkv, .mov or .m4v;\n"
            "                        needs ffmpeg); an existing video of that name is overwritten\n"
@@ -95,7 +97,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
     static const char* const valueOptions[] = {"--mode", "--size",    "--aspect", "--start-row", "--fps",
                                                "--rows", "--capture", "--frames", "--preset",    "--tracks"};
     static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",   "--loop", "--no-dialog",
-                                              "--no-vsync", "--no-audio",   "--help", "--live"};
+                                              "--no-vsync", "--no-audio",   "--help", "--live", "--paused"};
     int sizeGiven = 0, fpsGiven = 0;
     std::string seen = " ";
     for (int i = 1; i < argc; i++) {
@@ -135,6 +137,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         else if (!strcmp(arg, "--no-vsync")) o->noVsync = 1;
         else if (!strcmp(arg, "--no-audio")) o->noAudio = 1;
         else if (!strcmp(arg, "--live")) o->live = 1;
+        else if (!strcmp(arg, "--paused")) o->paused = 1;
         else if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) o->help = 1;
         else if (!strcmp(arg, "--mode")) {
             const char* what = "WxH with sides from 16 to 16384, for example 1280x720";
@@ -222,11 +225,11 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
     // What the other kind of run does not use is said once, not silently dropped.
     static const char* const interactiveOnly[] = {"--start-row", "--mode",      "--aspect",    "--windowed",
                                                   "--fullscreen", "--aa",       "--loop",      "--no-dialog",
-                                                  "--no-vsync"};
+                                                  "--no-vsync",   "--paused"};
     static const char* const captureOnly[] = {"--fps", "--size", "--rows", "--preset", "--no-audio"};
     int capturing = o->capture || o->frames;
     const char* const* ignored = capturing ? interactiveOnly : captureOnly;
-    int ignoredCount = capturing ? 9 : 5;
+    int ignoredCount = capturing ? (int)std::size(interactiveOnly) : (int)std::size(captureOnly);
     for (int k = 0; k < ignoredCount; k++)
         if (const char* name = ignored[k]; seen.find(std::string(" ") + name + " ") != std::string::npos)
             addWarning(o, capturing ? "%s does not apply to a capture; ignored\n"

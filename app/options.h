@@ -16,6 +16,7 @@ struct RunOptions {
     int noDialog;        // --no-dialog
     int noVsync;         // --no-vsync
     double startRow;     // --start-row R (0 when unset)
+    int paused;          // --paused: the show starts paused at its first row
     const char* capture; // --capture FILE.mp4
     const char* frames;  // --frames DIR
     int fps;             // --fps N (default 60)

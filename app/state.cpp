@@ -9,6 +9,7 @@ AppState appState = {
     /*loadingSteps*/ 0,
     /*loadingDone*/ 0,
     /*startRow*/ 0,
+    /*startPaused*/ 0,
     /*startPauseMs*/ 2000,
     /*interruptStatus*/ 0,
 };

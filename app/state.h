@@ -16,6 +16,7 @@ struct AppState {
     int loadingSteps;     // loading-bar steps drawn so far
     int loadingDone;      // set after the start-up pause; loading steps then draw nothing
     int startRow;         // row the music starts from (0: the beginning)
+    int startPaused;      // 1: the music starts paused at startRow
     int startPauseMs;     // the black pause between loading and the music (2000 ms)
     // Exit status when a quit request (a signal, Escape, the close box) ends loading or the
     // start-up pause early: 0 for the show, non-zero for a capture, which then wrote nothing.

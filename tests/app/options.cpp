@@ -20,7 +20,7 @@ TEST(Options, AcceptedValues) {
     RunOptions o;
     std::string error;
     ASSERT_EQ(parse({"--windowed", "--mode", "1280x720", "--aspect", "16:10", "--aa", "--loop", "--no-dialog",
-                     "--no-vsync", "--start-row", "640", "--fps", "30", "--size", "320x180", "--rows", "64:128",
+                     "--no-vsync", "--start-row", "640", "--paused", "--fps", "30", "--size", "320x180", "--rows", "64:128",
                      "--frames", "out"},
                     &o, &error),
               VORN_OPTIONS_OK)
@@ -34,6 +34,7 @@ TEST(Options, AcceptedValues) {
     EXPECT_EQ(o.noDialog, 1);
     EXPECT_EQ(o.noVsync, 1);
     EXPECT_DOUBLE_EQ(o.startRow, 640);
+    EXPECT_EQ(o.paused, 1);
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.sizeWidth, 320);
     EXPECT_EQ(o.rowFirst, 64);
@@ -124,7 +125,7 @@ TEST(Options, IgnoredAndRepeatedOptionsWarnOnceEach) {
     } cases[] = {
         {{"--capture", "a.mp4", "--start-row", "9", "--mode", "800x600", "--aspect", "4:3", "--windowed", "--aa"},
          {"--start-row", "--mode", "--aspect", "--windowed", "--aa"}},
-        {{"--frames", "d", "--loop", "--no-dialog"}, {"--loop", "--no-dialog"}},
+        {{"--frames", "d", "--loop", "--no-dialog", "--paused"}, {"--loop", "--no-dialog", "--paused"}},
         {{"--windowed", "--fps", "30", "--size", "64x36", "--rows", "0:9"}, {"--fps", "--size", "--rows"}},
         {{"--fps", "25", "--capture", "a.mp4", "--fps", "30"}, {"more than once"}},
         {{"--capture", "a.mp4", "--size", "64x36", "--fps", "30", "--rows", "0:9"}, {}},
