@@ -17,6 +17,7 @@
 #include "demo/timeline.h"
 #include "engine/capabilities.h"
 #include "engine/gl.h"
+#include "engine/profile.h"
 #include "platform/audio/bass.h"
 #include "platform/platform.h"
 #include "show/music.h"
@@ -210,8 +211,8 @@ int captureRun(const RunOptions* o) {
     appState.startPauseMs = 0;
     appStart();
     // Which GL drew the frames: a capture on a software rasteriser takes far longer.
-    fprintf(stderr, "vorn: rendering with %s (%s)\n", (const char*)glGetString(GL_RENDERER),
-            vornSoftwareRenderer ? "software rasteriser" : "graphics card");
+    fprintf(stderr, "vorn: rendering with %s (%s) on the %s profile\n", (const char*)glGetString(GL_RENDERER),
+            vornSoftwareRenderer ? "software rasteriser" : "graphics card", vornGLProfileName(vornGLProfile));
 
     CaptureCommand command;
     if (o->capture) {

@@ -85,13 +85,10 @@ void vornGLDebugStart() {
     const char* value = platformGetEnv("VORN_GL_DEBUG");
     if (!value || !*value || !strcmp(value, "0")) return;
     debugState.mode = 2;
-    PFNGLDEBUGMESSAGECALLBACKPROC callback = nullptr;
-    if (strcmp(value, "geterror") != 0 && vornHasExtension("GL_KHR_debug"))
-        callback = (PFNGLDEBUGMESSAGECALLBACKPROC)platformGetProcAddress("glDebugMessageCallback");
-    if (callback) {
+    if (strcmp(value, "geterror") != 0 && vornHasExtension("GL_KHR_debug") && VORN_FETCH(glDebugMessageCallback)) {
         glEnable(GL_DEBUG_OUTPUT);
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);  // the callback runs inside the failing call
-        callback(debugMessage, nullptr);
+        glDebugMessageCallback(debugMessage, nullptr);
         debugState.mode = 1;
     }
     while (glGetError() != GL_NO_ERROR) {

@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "base/report.h"
 #include "demo/timeline.h"
+#include "engine/profile.h"
 #include "platform/platform.h"
 
 static RunOptions options;
@@ -47,6 +48,20 @@ int vornMain(int argc, const char* const* argv) {
         int length = end ? (int)(end - line) : (int)strlen(line);
         fprintf(stderr, "vorn: warning: %.*s\n", length, line);
         line += length + (end ? 1 : 0);
+    }
+    // The GL profile: --gl, else VORN_GL, else legacy.
+    const char* profileName = platformGetEnv("VORN_GL");
+    if (options.glProfile < 0 && profileName && *profileName) {
+        options.glProfile = vornParseGLProfile(profileName);
+        if (options.glProfile < 0) {
+            fprintf(stderr, "vorn: VORN_GL: '%s' is not valid; expected legacy or es3\n", profileName);
+            return 2;
+        }
+    }
+    vornGLProfile = options.glProfile < 0 ? VORN_GL_LEGACY : options.glProfile;
+    if (vornGLProfile == VORN_GL_ES3 && !platformOffersES3()) {
+        fprintf(stderr, "vorn: --gl es3: this build's window system makes desktop OpenGL contexts only\n");
+        return 2;
     }
 
     // The data folder: here, beside the executable, or one level above it.

@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "base/constants.h"
 #include "base/report.h"
+#include "engine/profile.h"
 #include "platform/platform.h"
 
 RunOptions vornDefaultOptions() {
@@ -24,6 +25,7 @@ RunOptions vornDefaultOptions() {
     o.sizeHeight = 720;
     o.rowFirst = 0;
     o.rowLast = SHOW_END_ROW;
+    o.glProfile = -1;
     return o;
 }
 
@@ -60,6 +62,9 @@ const char* vornUsage() {
            "                        they change; F1 overlay, I/O/L loop, -/= speed (not with a capture)\n"
            "  --tracks FILE         with --live: the track text to watch (default\n"
            "                        tools/tracks/show.tracks beside data/)\n"
+           "  --gl P                the GL profile: legacy (the default; desktop OpenGL with its\n"
+           "                        fixed-function pipeline) or es3 (OpenGL ES 3.0, which the\n"
+           "                        engine completes itself); also the variable VORN_GL\n"
            "  --help                this text\n"
            "Without a display only --capture and --frames run. Ctrl+C during a capture keeps what\n"
            "was written. Exit status: 0 done, 1 failed, 2 bad option or no display, 130 interrupted.\n";
@@ -95,7 +100,7 @@ static void addWarning(RunOptions* o, const char* format, const char* name) {
 int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* error, size_t errorSize) {
     *o = vornDefaultOptions();
     static const char* const valueOptions[] = {"--mode", "--size",    "--aspect", "--start-row", "--fps",
-                                               "--rows", "--capture", "--frames", "--preset",    "--tracks"};
+                                               "--rows", "--capture", "--frames", "--preset",    "--tracks", "--gl"};
     static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",   "--loop", "--no-dialog",
                                               "--no-vsync", "--no-audio",   "--help", "--live", "--paused"};
     int sizeGiven = 0, fpsGiven = 0;
@@ -195,6 +200,11 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         } else if (!strcmp(arg, "--capture")) {
             if (!needValue("an output file such as show.mp4")) return VORN_OPTIONS_ERROR;
             o->capture = value;
+            i++;
+        } else if (!strcmp(arg, "--gl")) {
+            if (!needValue("legacy or es3")) return VORN_OPTIONS_ERROR;
+            o->glProfile = vornParseGLProfile(value);
+            if (o->glProfile < 0) return bad("legacy or es3");
             i++;
         } else if (!strcmp(arg, "--tracks")) {
             if (!needValue("a track text such as tools/tracks/show.tracks")) return VORN_OPTIONS_ERROR;

@@ -27,6 +27,7 @@ struct RunOptions {
     int preset;          // --preset: CAPTURE_PRESET_*
     int noAudio;         // --no-audio: the video without the music
     int live;            // --live
+    int glProfile;       // --gl legacy|es3: VORN_GL_LEGACY or VORN_GL_ES3 (-1 unset)
     const char* tracks;  // --tracks FILE (live only)
     int help;            // --help
     char warnings[1024]; // one line per warning of the parse (ignored or repeated options), or empty

@@ -5,6 +5,7 @@
 #include "base/report.h"
 #include "base/run.h"
 #include "engine/gl.h"
+#include "engine/profile.h"
 
 static PlatformWindow* firstWindow = nullptr;
 static PlatformWindow* finalWindow = nullptr;
@@ -27,8 +28,11 @@ static PlatformWindow* openWindow(const char* className, int fullscreen, int dep
     desc.alphaBits = alphaBits;
     desc.depthBits = depthBits;
     desc.samples = samples;
+    desc.es3 = vornGLProfile == VORN_GL_ES3;
     desc.windowProc = windowProc;
-    return platformOpenWindow(&desc, result);
+    PlatformWindow* window = platformOpenWindow(&desc, result);
+    if (window) vornBeginContext();
+    return window;
 }
 
 PlatformWindow* vornOpenWindow(int fullscreen, int depthBits, const char* title, int x, int y,

@@ -3,24 +3,30 @@
 #include <type_traits>
 
 #include "base/report.h"
-
-#define VORN_DEFINE_ENTRY(name, type) type vgl_##name = nullptr;
-VORN_GL_ENTRY_POINTS(VORN_DEFINE_ENTRY)
-#undef VORN_DEFINE_ENTRY
+#include "engine/es3/es3.h"
+#include "engine/profile.h"
 
 // Every GL name of the list must be our pointer: `name` expands through its #define to
-// vgl_name, whose type is the pointer type. A name without its #define is the system's
-// function, whose type is a function type, and the build stops here.
-#define VORN_CHECK_ENTRY(name, type)                                                \
-    static_assert(std::is_same<decltype(name), type>::value && std::is_pointer<type>::value, \
+// vgl_name, a pointer. A name without its #define is the system's function, whose type is a
+// function type, and the build stops here.
+#define VORN_CHECK_GL_FUNCTION(kind, result, name, parameters)                                         \
+    static_assert(std::is_pointer<decltype(name)>::value && std::is_same<decltype(name), decltype(vgl_##name)>::value, \
                   #name " must be called through the engine's pointer (add its #define in engine/gl.h)");
-VORN_GL_ENTRY_POINTS(VORN_CHECK_ENTRY)
-#undef VORN_CHECK_ENTRY
+VORN_GL_FUNCTIONS(VORN_CHECK_GL_FUNCTION)
+#undef VORN_CHECK_GL_FUNCTION
+
+void* vornGetProcAddress(const char* name) {
+    if (vornGLProfile == VORN_GL_ES3) return es3ProcAddress(name);
+    return platformGetProcAddress(name);
+}
 
 void vornRefetchEntryPoints() {
-#define VORN_REFETCH_ENTRY(name, type)                                \
-    if (vgl_##name && !(vgl_##name = (type)platformGetProcAddress(#name))) \
+#define VORN_REFETCH(kind, result, name, parameters)                                                    \
+    if (VORN_GL_##kind##_REFETCHED && vgl_##name &&                                                     \
+        !(vgl_##name = (decltype(vgl_##name))vornGetProcAddress(#name)))                                \
         vornFatal("GL entry point " #name " is missing on the final context");
-    VORN_GL_ENTRY_POINTS(VORN_REFETCH_ENTRY)
-#undef VORN_REFETCH_ENTRY
+#define VORN_GL_LINKED_REFETCHED 0
+#define VORN_GL_FETCHED_REFETCHED 1
+    VORN_GL_FUNCTIONS(VORN_REFETCH)
+#undef VORN_REFETCH
 }

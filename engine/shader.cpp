@@ -10,6 +10,7 @@
 
 #include "base/memory.h"
 #include "base/report.h"
+#include "engine/profile.h"
 #include "engine/state.h"
 #include "platform/platform.h"
 
@@ -117,6 +118,7 @@ GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char*
     GLhandleARB program = glCreateProgramObjectARB();
     std::string vertexSource = withPrefix(prefix, vertexText);
     std::string fragmentSource = withPrefix(prefix, fragmentText);
+    vornProfileShaderTexts(&vertexSource, &fragmentSource);
     glAttachObjectARB(program, vornCompileShader(GL_VERTEX_SHADER_ARB, name, vertexSource.c_str()));
     glAttachObjectARB(program, vornCompileShader(GL_FRAGMENT_SHADER_ARB, name, fragmentSource.c_str()));
     glLinkProgramARB(program);
@@ -236,10 +238,12 @@ static GLhandleARB buildQuietly(const ShaderTableEntry& entry, const char* prefi
     char log[VORN_SHADER_LOG_MAX];
     GLhandleARB shaders[2] = {0, 0};
     const GLenum types[2] = {GL_VERTEX_SHADER_ARB, GL_FRAGMENT_SHADER_ARB};
+    // Without a prefix the file goes as it is, so the compiler's line numbers are the file's.
+    std::string sources[2];
+    for (int i = 0; i < 2; i++) sources[i] = prefix[0] ? withPrefix(prefix, texts[i].c_str()) : texts[i];
+    vornProfileShaderTexts(&sources[0], &sources[1]);
     for (int i = 0; i < 2; i++) {
-        // Without a prefix the file goes as it is, so the compiler's line numbers are the file's.
-        std::string source = prefix[0] ? withPrefix(prefix, texts[i].c_str()) : texts[i];
-        if (!compileObject(types[i], source.c_str(), &shaders[i], log)) {
+        if (!compileObject(types[i], sources[i].c_str(), &shaders[i], log)) {
             *error = std::string(paths[i]) + ": " + firstErrorLine(log);
             for (GLhandleARB shader : shaders)
                 if (shader) glDeleteObjectARB(shader);

@@ -9,7 +9,7 @@
 //   [ ] display modes: platformGetDisplayMode, platformChangeDisplayMode, platformRestoreDisplayMode
 //   [ ] windows and GL: platformOpenWindow, platformDestroyWindow, platformSwapBuffers,
 //       platformSetSwapInterval, platformShowCursor, platformGetProcAddress,
-//       platformCanChoosePixelFormat, platformGetDrawableSize
+//       platformCanChoosePixelFormat, platformGetDrawableSize, platformOffersES3
 //   [ ] messages: platformPeekMessage, platformDispatchMessage, platformPostMessage,
 //       platformPostQuitMessage, platformDefWindowProc; Ctrl+C or its like posts a close
 //   [ ] platformRunSetupDialog, platformMessageBox, platformSleep, platformGetEnv
@@ -94,6 +94,7 @@ struct PlatformWindowDesc {
     int alphaBits;          // 0 for the classic format, 8 for the final one
     int depthBits;
     int samples;            // 0, or 4 for a multisampled format
+    int es3;                // 1: an OpenGL ES 3.0 context (platformOffersES3) instead of legacy desktop GL
     PlatformWindowProc windowProc;
 };
 
@@ -134,6 +135,8 @@ void* platformGetProcAddress(const char* name);
 // 1 when the driver offers the pixel-format chooser that makes the final window (alpha,
 // multisampling); asked while the first window's context is current.
 int platformCanChoosePixelFormat();
+// 1 when windows can have OpenGL ES 3.0 contexts (the engine's es3 profile).
+int platformOffersES3();
 int platformGetDrawableSize(PlatformWindow* window, int* width, int* height);
 
 // Messages. Peek takes one message off the queue (1) or finds it empty (0).

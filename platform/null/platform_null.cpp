@@ -1,7 +1,7 @@
 // The platform contract with no window system, for proving the contract complete: portable
 // code that reaches past platform.h fails to link against this backend.
 // Not implemented: windows and GL contexts (platformOpenWindow always fails, so no GL entry
-// point is ever found), display-mode changes (recorded as successful, nothing changes),
+// point is ever found, and no OpenGL ES context is offered), display-mode changes (recorded as successful, nothing changes),
 // message boxes (printed to standard error), child processes (none can start), the
 // executable's folder (unknown: data/ is looked for in the current folder only) and sound
 // output (the audio library falls back to its silent device). There is no display, so only
@@ -38,6 +38,7 @@ void platformSetSwapInterval(int) {}
 void platformShowCursor(int) {}
 void* platformGetProcAddress(const char*) { return nullptr; }
 int platformCanChoosePixelFormat() { return 0; }
+int platformOffersES3() { return 0; }
 // No viewer to ask: the dialog runs with the choices it was given.
 PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog*) { return PLATFORM_DIALOG_RUN; }
 int platformGetDrawableSize(PlatformWindow*, int*, int*) { return 0; }

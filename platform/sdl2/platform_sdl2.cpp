@@ -136,6 +136,11 @@ PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenR
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, desc->samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, desc->samples);
+    if (desc->es3) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    }
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     int x = desc->fullscreen ? 0 : desc->x, y = desc->fullscreen ? 0 : desc->y;
@@ -205,6 +210,7 @@ void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(na
 
 // SDL chooses the pixel format itself when it makes a window.
 int platformCanChoosePixelFormat() { return 1; }
+int platformOffersES3() { return 1; }
 
 int platformGetDrawableSize(PlatformWindow* window, int* width, int* height) {
     if (!window) return 0;

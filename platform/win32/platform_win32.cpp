@@ -7,7 +7,8 @@
 // - windowed runs size the window from the client size the show asks for (AdjustWindowRectEx)
 //   instead of a fixed allowance for the frame, so the picture is never cropped by the theme;
 // - offscreen rendering (captures) draws into a window that is never shown; Windows always
-//   has a display, so platformIsHeadless is 1 only when offscreen rendering was asked for.
+//   has a display, so platformIsHeadless is 1 only when offscreen rendering was asked for;
+// - OpenGL ES contexts: WGL makes desktop GL only, so the engine's es3 profile is not offered.
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -196,6 +197,8 @@ static void lookUpWglEntryPoints() {
 }
 
 int platformCanChoosePixelFormat() { return win32.choosePixelFormat != nullptr; }
+// WGL makes desktop contexts only: the es3 profile runs on the SDL2 backend.
+int platformOffersES3() { return 0; }
 
 // The final pixel format: 24 colour, 8 alpha and the asked depth bits, double-buffered,
 // with 4 samples when asked. 0 when none matches.

@@ -1,7 +1,8 @@
 // The show on the other GL drivers Mesa offers, and under the switches that take a graphics
 // card's paths on this one: captured frames of zink (GL over Vulkan, on the lavapipe
 // rasteriser), of the hardware renderer class and of the single-channel target stand-ins must
-// match llvmpipe's; softpipe must start and draw. Each capture says which renderer drew it.
+// match llvmpipe's; softpipe must start and draw; the es3 profile must draw the legacy
+// profile's frames. Each capture says which renderer and profile drew it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -110,6 +111,45 @@ TEST_P(Drivers, FramesMatchLlvmpipe) {
 
 INSTANTIATE_TEST_SUITE_P(Effects, Drivers, testing::ValuesIn(effects),
                          [](const testing::TestParamInfo<Effect>& info) { return std::string(info.param.name); });
+
+// The es3 profile (OpenGL ES 3.0, completed by the engine) draws the legacy profile's frames:
+// two moments of the title and of every effect on llvmpipe, and the cube grid on zink.
+const Effect everyEffect[] = {{"title", "128:137"},     {"cubes", "384:393"},     {"cloud", "1152:1161"},
+                              {"heads", "1920:1929"},   {"greetings", "2688:2697"}, {"noise", "3392:3401"},
+                              {"worm", "4096:4105"},    {"relief", "4800:4809"}};
+
+class Es3Profile : public testing::TestWithParam<Effect> {};
+
+TEST_P(Es3Profile, FramesMatchTheLegacyProfile) {
+    const Effect& effect = GetParam();
+    Capture legacy = capture(std::string(effect.name) + "-legacy", effect.rows, "VORN_GL=legacy");
+    ASSERT_EQ(legacy.status, 0) << legacy.log;
+    EXPECT_NE(legacy.log.find("on the legacy profile"), std::string::npos) << legacy.log;
+    ASSERT_EQ(legacy.frames.size(), 2u);
+    EXPECT_GT(meanBrightness(legacy.frames[0]), 2.0) << "a black reference proves nothing";
+    Capture es3 = capture(std::string(effect.name) + "-es3", effect.rows, "VORN_GL=es3");
+    ASSERT_EQ(es3.status, 0) << es3.log;
+    EXPECT_NE(es3.log.find("on the es3 profile"), std::string::npos) << es3.log;
+    ASSERT_EQ(es3.frames.size(), legacy.frames.size());
+    for (size_t i = 0; i < es3.frames.size(); i++)
+        EXPECT_LE(meanDifference(es3.frames[i], legacy.frames[i]), 1.0) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Es3Profile, testing::ValuesIn(everyEffect),
+                         [](const testing::TestParamInfo<Effect>& info) { return std::string(info.param.name); });
+
+TEST(Es3Profile, ZinkDrawsTheCubeGridAsLlvmpipeDrawsItOnLegacy) {
+    Capture legacy = capture("cubes-legacy-llvmpipe", "384:393", "GALLIUM_DRIVER=llvmpipe VORN_GL=legacy");
+    ASSERT_EQ(legacy.status, 0) << legacy.log;
+    ASSERT_EQ(legacy.frames.size(), 2u);
+    Capture zink = capture("cubes-es3-zink", "384:393", "LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=zink VORN_GL=es3");
+    ASSERT_EQ(zink.status, 0) << zink.log;
+    EXPECT_NE(zink.log.find("rendering with zink"), std::string::npos) << zink.log;
+    EXPECT_NE(zink.log.find("on the es3 profile"), std::string::npos) << zink.log;
+    ASSERT_EQ(zink.frames.size(), legacy.frames.size());
+    for (size_t i = 0; i < zink.frames.size(); i++)
+        EXPECT_LE(meanDifference(zink.frames[i], legacy.frames[i]), 1.0) << "frame " << i;
+}
 
 // softpipe is slow: one small frame of the title and one of the relief. Its rasteriser
 // differs from llvmpipe's in detail, but not by a relief that loses half its points (3.7/255

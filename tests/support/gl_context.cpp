@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "app/startup.h"
 #include "engine/gl.h"
+#include "engine/profile.h"
 #include "engine/target.h"
 #include "sync/data.h"
 
@@ -13,6 +14,9 @@ void testInitGL(int width, int height) {
     static bool done = false;
     if (done) return;
     done = true;
+    // VORN_GL=es3 runs a test program on the es3 profile.
+    const char* profile = getenv("VORN_GL");
+    if (profile && vornParseGLProfile(profile) >= 0) vornGLProfile = vornParseGLProfile(profile);
     vornUseOffscreen(width, height, 0);
     vornInit();
 }

@@ -1,0 +1,422 @@
+// Drawing on the es3 profile: immediate mode batched into one streamed vertex buffer (quads as
+// indexed triangles), client arrays copied into the streamed buffers for each draw, and each
+// display list compiled once into buffers of its own.
+#include <cstring>
+#include <vector>
+
+#include "engine/es3/es3.h"
+
+namespace {
+
+// One vertex of immediate mode: what glVertex takes from the current values.
+struct ImmediateVertex {
+    float position[4];
+    float normal[3];
+    float color[4];
+    float texCoord[ES3_FIXED_UNITS][4];
+};
+// The attributes an immediate vertex carries; the other units' coordinates are current values.
+const unsigned immediateAttributes = (1u << (ES3_ATTRIB_TEXCOORD0 + ES3_FIXED_UNITS)) - 1;
+// Quads of immediate mode are drawn through one index pattern, 0 1 2 0 2 3, of this many.
+const int patternQuads = 16384;
+
+// A display list: one draw from buffers of its own.
+struct List {
+    GLuint vao;
+    GLuint buffers[2];  // vertices, indices
+    GLenum mode;
+    GLsizei count;
+    GLenum indexType;
+    unsigned attributes;  // the attributes it has arrays for
+};
+
+struct {
+    GLuint immediateVao, arraysVao, boundVao;
+    GLuint streamVertices, streamIndices, quadIndices;
+    std::vector<ImmediateVertex> batch;
+    GLenum batchMode;  // the legacy primitive of the batch
+    GLenum beginMode;  // inside glBegin: its primitive
+    size_t beginFirst;
+    int drawing;
+    std::vector<unsigned char> staging;
+    std::vector<GLuint> indices;
+    unsigned arraysEnabled;  // attribute arrays enabled in arraysVao
+    float current[ES3_ATTRIB_COUNT][4];
+    std::vector<List> lists;  // by name
+    GLuint nextList, compiling;
+} draw;
+
+void bindVao(GLuint vao) {
+    if (draw.boundVao == vao) return;
+    draw.boundVao = vao;
+    gles.BindVertexArray(vao);
+}
+
+// Primitives whose vertices can follow those of another glBegin of the same primitive.
+bool separable(GLenum mode) {
+    return mode == GL_QUADS || mode == GL_TRIANGLES || mode == GL_POINTS || mode == GL_LINES;
+}
+
+// The ES primitive that draws a legacy one (quads are drawn as indexed triangles).
+GLenum esMode(GLenum mode) {
+    switch (mode) {
+    case GL_POLYGON: return GL_TRIANGLE_FAN;
+    case GL_QUAD_STRIP: return GL_TRIANGLE_STRIP;
+    case GL_QUADS: return GL_TRIANGLES;
+    default: return mode;
+    }
+}
+
+int verticesPer(GLenum mode) {
+    switch (mode) {
+    case GL_QUADS: return 4;
+    case GL_TRIANGLES: return 3;
+    case GL_LINES: return 2;
+    default: return 1;
+    }
+}
+
+size_t typeSize(GLenum type) {
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+    case GL_BYTE: return 1;
+    case GL_UNSIGNED_SHORT:
+    case GL_SHORT: return 2;
+    default: return 4;
+    }
+}
+
+// The legacy arrays by attribute location.
+const Es3Array* arrayAt(int location) {
+    const Es3ClientState& c = es3.client;
+    switch (location) {
+    case ES3_ATTRIB_VERTEX: return &c.vertex;
+    case ES3_ATTRIB_NORMAL: return &c.normal;
+    case ES3_ATTRIB_COLOR: return &c.color;
+    default: return &c.texCoord[location - ES3_ATTRIB_TEXCOORD0];
+    }
+}
+
+// Indices of a draw as 32-bit, less `base`, with quads turned into triangles.
+void collectIndices(GLenum mode, GLsizei count, GLenum type, const void* indices, GLuint first, GLuint base,
+                    std::vector<GLuint>* out) {
+    out->clear();
+    auto at = [&](GLsizei i) -> GLuint {
+        if (!indices) return first + (GLuint)i;
+        if (type == GL_UNSIGNED_BYTE) return ((const GLubyte*)indices)[i];
+        if (type == GL_UNSIGNED_SHORT) return ((const GLushort*)indices)[i];
+        return ((const GLuint*)indices)[i];
+    };
+    if (mode == GL_QUADS) {
+        for (GLsizei q = 0; q + 3 < count; q += 4)
+            for (int corner : {0, 1, 2, 0, 2, 3}) out->push_back(at(q + corner) - base);
+    } else {
+        for (GLsizei i = 0; i < count; i++) out->push_back(at(i) - base);
+    }
+}
+
+// The range of vertices a draw reads.
+void vertexRange(GLsizei count, GLenum type, const void* indices, GLint first, GLuint* lowest, GLuint* highest) {
+    if (!indices) {
+        *lowest = (GLuint)first;
+        *highest = (GLuint)(first + count - 1);
+        return;
+    }
+    GLuint low = 0xFFFFFFFFu, high = 0;
+    for (GLsizei i = 0; i < count; i++) {
+        GLuint v = type == GL_UNSIGNED_BYTE    ? ((const GLubyte*)indices)[i]
+                   : type == GL_UNSIGNED_SHORT ? ((const GLushort*)indices)[i]
+                                               : ((const GLuint*)indices)[i];
+        if (v < low) low = v;
+        if (v > high) high = v;
+    }
+    *lowest = count ? low : 0;
+    *highest = count ? high : 0;
+}
+
+// Copies the client-memory arrays the draw reads, vertices lowest..highest, into `staging`,
+// one block each (arrays at the same address share one), and points the attributes of the
+// bound vertex array object at them (at `base`) or at their buffers. Returns the attributes
+// that come from arrays.
+unsigned arrangeArrays(unsigned attributes, GLuint lowest, GLuint highest, GLuint stagingBuffer,
+                       std::vector<unsigned char>* staging, size_t offsets[ES3_ATTRIB_COUNT]) {
+    unsigned fromArrays = 0;
+    staging->clear();
+    size_t vertices = highest - lowest + 1;
+    for (int location = 0; location < ES3_ATTRIB_COUNT; location++) {
+        const Es3Array* a = arrayAt(location);
+        if (!a->enabled || !(attributes & (1u << location))) continue;
+        fromArrays |= 1u << location;
+        if (a->buffer) continue;
+        size_t element = (size_t)a->size * typeSize(a->type);
+        size_t stride = a->stride ? (size_t)a->stride : element;
+        int shared = -1;
+        for (int before = 0; before < location; before++) {
+            const Es3Array* b = arrayAt(before);
+            if ((fromArrays & (1u << before)) && !b->buffer && b->pointer == a->pointer && b->stride == a->stride &&
+                b->size == a->size && b->type == a->type)
+                shared = before;
+        }
+        if (shared >= 0) {
+            offsets[location] = offsets[shared];
+            continue;
+        }
+        offsets[location] = staging->size();
+        staging->resize(staging->size() + vertices * element);
+        unsigned char* to = staging->data() + offsets[location];
+        const unsigned char* from = (const unsigned char*)a->pointer + lowest * stride;
+        if (stride == element) memcpy(to, from, vertices * element);
+        else
+            for (size_t v = 0; v < vertices; v++) memcpy(to + v * element, from + v * stride, element);
+    }
+    for (int location = 0; location < ES3_ATTRIB_COUNT; location++) {
+        if (!(fromArrays & (1u << location))) continue;
+        const Es3Array* a = arrayAt(location);
+        GLboolean normalized = location == ES3_ATTRIB_COLOR && a->type != GL_FLOAT ? GL_TRUE : GL_FALSE;
+        if (a->buffer) {
+            es3BindArrayBuffer(a->buffer);
+            gles.VertexAttribPointer(location, a->size, a->type, normalized, a->stride, a->pointer);
+        } else {
+            es3BindArrayBuffer(stagingBuffer);
+            gles.VertexAttribPointer(location, a->size, a->type, normalized, 0, (const void*)offsets[location]);
+        }
+    }
+    return fromArrays;
+}
+
+void enableArrays(unsigned* enabled, unsigned wanted) {
+    for (int location = 0; location < ES3_ATTRIB_COUNT; location++) {
+        unsigned bit = 1u << location;
+        if ((*enabled & bit) == (wanted & bit)) continue;
+        if (wanted & bit) gles.EnableVertexAttribArray(location);
+        else gles.DisableVertexAttribArray(location);
+    }
+    *enabled = wanted;
+}
+
+// A draw of client arrays, now (`list` null) or into a display list.
+void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void* indices, List* list) {
+    if (count <= 0) return;
+    es3Flush();
+    unsigned everything = (1u << ES3_ATTRIB_COUNT) - 1;
+    unsigned attributes = list ? everything : (es3ApplyPipeline(0), es3PrepareProgram());
+    GLuint lowest, highest;
+    vertexRange(count, type, indices, first, &lowest, &highest);
+    // Arrays in buffers are read where they are: the vertices keep their numbers there.
+    bool anyInBuffer = false;
+    for (int location = 0; location < ES3_ATTRIB_COUNT; location++)
+        if (arrayAt(location)->enabled && arrayAt(location)->buffer && (attributes & (1u << location)))
+            anyInBuffer = true;
+    if (anyInBuffer) lowest = 0;
+    size_t offsets[ES3_ATTRIB_COUNT] = {};
+    GLuint vertexBuffer = draw.streamVertices, indexBuffer = draw.streamIndices;
+    GLenum usage = GL_STREAM_DRAW;
+    if (list) {
+        gles.GenVertexArrays(1, &list->vao);
+        gles.GenBuffers(2, list->buffers);
+        vertexBuffer = list->buffers[0];
+        indexBuffer = list->buffers[1];
+        usage = GL_STATIC_DRAW;
+    }
+    bindVao(list ? list->vao : draw.arraysVao);
+    unsigned fromArrays = arrangeArrays(attributes, lowest, highest, vertexBuffer, &draw.staging, offsets);
+    if (!draw.staging.empty()) {
+        es3BindArrayBuffer(vertexBuffer);
+        gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)draw.staging.size(), draw.staging.data(), usage);
+    }
+    unsigned unused = 0;
+    enableArrays(list ? &unused : &draw.arraysEnabled, fromArrays);
+    GLenum drawMode = esMode(mode);
+    GLsizei drawCount = count;
+    bool indexed = indices || mode == GL_QUADS;
+    if (indexed) {
+        collectIndices(mode, count, type, indices, (GLuint)first, lowest, &draw.indices);
+        drawCount = (GLsizei)draw.indices.size();
+        gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        gles.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(draw.indices.size() * sizeof(GLuint)),
+                        draw.indices.data(), usage);
+    }
+    if (list) {
+        *list = List{list->vao, {list->buffers[0], list->buffers[1]}, drawMode, drawCount,
+                     indexed ? GL_UNSIGNED_INT : (GLenum)0, fromArrays};
+        bindVao(0);
+        return;
+    }
+    es3ApplyCurrentValues(attributes, fromArrays);
+    if (indexed) gles.DrawElements(drawMode, drawCount, GL_UNSIGNED_INT, nullptr);
+    else gles.DrawArrays(drawMode, first - (GLint)lowest, count);
+}
+
+List* listFor(GLuint name) {
+    if (name == 0 || name >= draw.lists.size()) return nullptr;
+    return &draw.lists[name];
+}
+
+}  // namespace
+
+void es3StartDraw() {
+    // The objects of the previous context went with it.
+    draw.batch.clear();
+    draw.batch.reserve(1024);
+    draw.batchMode = draw.beginMode = 0;
+    draw.drawing = 0;
+    draw.lists.assign(1, List{});
+    draw.nextList = 1;
+    draw.compiling = 0;
+    draw.boundVao = 0;
+    draw.arraysEnabled = 0;
+    for (float* value : draw.current) value[0] = value[1] = value[2] = value[3] = -1e30f;
+
+    gles.GenBuffers(1, &draw.streamVertices);
+    gles.GenBuffers(1, &draw.streamIndices);
+    gles.GenBuffers(1, &draw.quadIndices);
+    gles.GenVertexArrays(1, &draw.arraysVao);
+    bindVao(draw.arraysVao);
+    gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.streamIndices);
+
+    gles.GenVertexArrays(1, &draw.immediateVao);
+    bindVao(draw.immediateVao);
+    std::vector<GLushort> pattern((size_t)patternQuads * 6);
+    for (int q = 0; q < patternQuads; q++)
+        for (int i = 0; i < 6; i++) pattern[(size_t)q * 6 + i] = (GLushort)(q * 4 + "\0\1\2\0\2\3"[i]);
+    gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.quadIndices);
+    gles.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(pattern.size() * sizeof(GLushort)), pattern.data(),
+                    GL_STATIC_DRAW);
+    es3BindArrayBuffer(draw.streamVertices);
+    const GLsizei stride = sizeof(ImmediateVertex);
+    gles.VertexAttribPointer(ES3_ATTRIB_VERTEX, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, position));
+    gles.VertexAttribPointer(ES3_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, normal));
+    gles.VertexAttribPointer(ES3_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, color));
+    for (int u = 0; u < ES3_FIXED_UNITS; u++)
+        gles.VertexAttribPointer(ES3_ATTRIB_TEXCOORD0 + u, 4, GL_FLOAT, GL_FALSE, stride,
+                                 (const void*)(offsetof(ImmediateVertex, texCoord) + u * 4 * sizeof(float)));
+    for (int location = 0; location < ES3_ATTRIB_TEXCOORD0 + ES3_FIXED_UNITS; location++)
+        gles.EnableVertexAttribArray(location);
+    bindVao(0);
+}
+
+void es3ApplyCurrentValues(unsigned attributes, unsigned fromArrays) {
+    const Es3State& s = es3.state;
+    for (int location = 0; location < ES3_ATTRIB_COUNT; location++) {
+        unsigned bit = 1u << location;
+        if (!(attributes & bit) || (fromArrays & bit)) continue;
+        float value[4] = {0, 0, 0, 1};
+        if (location == ES3_ATTRIB_COLOR) memcpy(value, s.color, sizeof value);
+        else if (location == ES3_ATTRIB_NORMAL) memcpy(value, s.normal, 3 * sizeof(float));
+        else if (location >= ES3_ATTRIB_TEXCOORD0) memcpy(value, s.texCoord[location - ES3_ATTRIB_TEXCOORD0], sizeof value);
+        if (!memcmp(draw.current[location], value, sizeof value)) continue;
+        memcpy(draw.current[location], value, sizeof value);
+        gles.VertexAttrib4fv(location, value);
+    }
+}
+
+void es3Flush() {
+    if (draw.batch.empty() || draw.drawing) return;
+    draw.drawing = 1;
+    es3ApplyPipeline(0);
+    unsigned attributes = es3PrepareProgram();
+    bindVao(draw.immediateVao);
+    es3BindArrayBuffer(draw.streamVertices);
+    gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(draw.batch.size() * sizeof(ImmediateVertex)), draw.batch.data(),
+                    GL_STREAM_DRAW);
+    es3ApplyCurrentValues(attributes, immediateAttributes);
+    GLsizei count = (GLsizei)draw.batch.size();
+    if (draw.batchMode == GL_QUADS) gles.DrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr);
+    else gles.DrawArrays(esMode(draw.batchMode), 0, count);
+    draw.batch.clear();
+    draw.drawing = 0;
+}
+
+// ---- Immediate mode ----
+
+void APIENTRY es3_glBegin(GLenum mode) {
+    bool follows = !draw.batch.empty() && draw.batchMode == mode && separable(mode) &&
+                   draw.batch.size() + 4 <= (size_t)patternQuads * 4;
+    if (!follows) es3Flush();
+    draw.batchMode = mode;
+    draw.beginMode = mode;
+    draw.beginFirst = draw.batch.size();
+}
+
+void APIENTRY es3_glVertex2f(GLfloat x, GLfloat y) {
+    if (!draw.beginMode) return;
+    // A long run of separate primitives is drawn in parts that the index pattern covers.
+    if (draw.beginMode == GL_QUADS && draw.batch.size() == (size_t)patternQuads * 4) {
+        es3Flush();
+        draw.beginFirst = 0;
+    }
+    const Es3State& s = es3.state;
+    ImmediateVertex v;
+    v.position[0] = x, v.position[1] = y, v.position[2] = 0.0f, v.position[3] = 1.0f;
+    memcpy(v.normal, s.normal, sizeof v.normal);
+    memcpy(v.color, s.color, sizeof v.color);
+    memcpy(v.texCoord, s.texCoord, sizeof v.texCoord);
+    draw.batch.push_back(v);
+}
+
+void APIENTRY es3_glEnd() {
+    GLenum mode = draw.beginMode;
+    draw.beginMode = 0;
+    // An unfinished primitive at the end is dropped, as GL drops it.
+    size_t added = draw.batch.size() - draw.beginFirst;
+    draw.batch.resize(draw.beginFirst + added / verticesPer(mode) * verticesPer(mode));
+    if (!separable(mode)) es3Flush();
+}
+
+// ---- Arrays ----
+
+void APIENTRY es3_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (draw.compiling) {
+        es3WarnLost("display lists other than one glDrawElements");
+        return;
+    }
+    drawArrays(mode, first, count, 0, nullptr, nullptr);
+}
+
+void APIENTRY es3_glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (List* list = draw.compiling ? listFor(draw.compiling) : nullptr) {
+        drawArrays(mode, 0, count, type, indices, list);
+        return;
+    }
+    drawArrays(mode, 0, count, type, indices, nullptr);
+}
+
+// ---- Display lists ----
+
+GLuint APIENTRY es3_glGenLists(GLsizei range) {
+    GLuint first = draw.nextList;
+    draw.nextList += (GLuint)range;
+    draw.lists.resize(draw.nextList, List{});
+    return first;
+}
+
+void APIENTRY es3_glNewList(GLuint list, GLenum) {
+    es3Flush();
+    if (listFor(list)) draw.compiling = list;
+}
+
+void APIENTRY es3_glEndList() { draw.compiling = 0; }
+
+void APIENTRY es3_glCallList(GLuint name) {
+    List* list = listFor(name);
+    if (!list || !list->vao) return;
+    es3Flush();
+    es3ApplyPipeline(0);
+    unsigned attributes = es3PrepareProgram();
+    bindVao(list->vao);
+    es3ApplyCurrentValues(attributes, list->attributes);
+    if (list->indexType) gles.DrawElements(list->mode, list->count, list->indexType, nullptr);
+    else gles.DrawArrays(list->mode, 0, list->count);
+}
+
+void APIENTRY es3_glDeleteLists(GLuint first, GLsizei range) {
+    es3Flush();
+    for (GLuint name = first; name < first + (GLuint)range; name++) {
+        List* list = listFor(name);
+        if (!list || !list->vao) continue;
+        if (draw.boundVao == list->vao) bindVao(0);
+        gles.DeleteVertexArrays(1, &list->vao);
+        gles.DeleteBuffers(2, list->buffers);
+        *list = List{};
+    }
+}

@@ -1,0 +1,230 @@
+// The es3 profile's start on a context: the driver's ES functions fetched, the engine's GL
+// names pointed at the room's own functions, the legacy state at its defaults; and the calls
+// that ES has much as legacy GL has them (framebuffers, buffers, queries, reading pixels).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/report.h"
+#include "engine/es3/es3.h"
+#include "platform/platform.h"
+
+Es3Driver gles;
+Es3Context es3;
+
+void* es3DriverFunction(const char* name) { return platformGetProcAddress(name); }
+
+int es3DriverHas(const char* name) {
+    const char* all = (const char*)gles.GetString(GL_EXTENSIONS);
+    if (!all) return 0;
+    size_t length = strlen(name);
+    for (const char* s = all; (s = strstr(s, name)) != nullptr; s += length)
+        if ((s == all || s[-1] == ' ') && (s[length] == ' ' || s[length] == 0)) return 1;
+    return 0;
+}
+
+namespace {
+
+// The legacy extensions the engine asks for, as ES 3.0 and this room give them, and the
+// driver's own extensions the profile relies on.
+std::string extensionString;
+
+void makeExtensionString() {
+    // In ES 3.0's core, or made here: multitexturing and the texture combiners (the built-in
+    // programs), cube maps, framebuffer objects, draw buffers, buffers, point sprites,
+    // multisampling, shaders, red textures and swizzles (read through the shaders).
+    extensionString =
+        "GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_cube_map GL_EXT_framebuffer_object "
+        "GL_ARB_draw_buffers GL_ARB_vertex_buffer_object GL_ARB_point_sprite GL_ARB_multisample "
+        "GL_ARB_shader_objects GL_ARB_texture_rg GL_ARB_texture_swizzle";
+    // Float render targets: 32 bits a channel with EXT_color_buffer_float, else 16.
+    if (es3DriverHas("GL_EXT_color_buffer_float") || es3DriverHas("GL_EXT_color_buffer_half_float"))
+        extensionString += " GL_ARB_texture_float";
+    if (es3DriverHas("GL_KHR_debug")) extensionString += " GL_KHR_debug";
+}
+
+}  // namespace
+
+void es3BeginContext() {
+#define ES3_FETCH_DRIVER(result, name, parameters)                                  \
+    gles.name = (result(APIENTRY*) parameters)es3DriverFunction("gl" #name);        \
+    if (!gles.name) vornFatal("OpenGL ES 3.0 function gl" #name " is missing");
+    ES3_DRIVER_FUNCTIONS(ES3_FETCH_DRIVER)
+#undef ES3_FETCH_DRIVER
+    // KHR_debug names its functions with a suffix in ES, and without it from ES 3.2.
+    gles.DebugMessageCallback = nullptr;
+    for (const char* name : {"glDebugMessageCallbackKHR", "glDebugMessageCallback"})
+        if (!gles.DebugMessageCallback && es3DriverHas("GL_KHR_debug"))
+            gles.DebugMessageCallback = (void(APIENTRY*)(GLDEBUGPROC, const void*))es3DriverFunction(name);
+#define ES3_INSTALL(kind, result, name, parameters) vgl_##name = es3_##name;
+    VORN_GL_FUNCTIONS(ES3_INSTALL)
+#undef ES3_INSTALL
+    makeExtensionString();
+    es3.textures.clear();
+    es3.attribDepth = es3.clientDepth = 0;
+    es3.program = 0;
+    es3.lostFeatureWarned = 0;
+    es3DefaultState(&es3.state, &es3.client);
+    gles.GetIntegerv(GL_VIEWPORT, es3.state.viewport);
+    gles.GetIntegerv(GL_SCISSOR_BOX, es3.state.scissor);
+    for (Es3MatrixStack* s : {&es3.modelview, &es3.projection}) {
+        s->depth = 0;
+        s->version++;
+        for (int i = 0; i < 16; i++) s->m[0][i] = i % 5 == 0 ? 1.0f : 0.0f;
+    }
+    for (Es3MatrixStack& s : es3.texture) {
+        s.depth = 0;
+        s.version++;
+        for (int i = 0; i < 16; i++) s.m[0][i] = i % 5 == 0 ? 1.0f : 0.0f;
+    }
+    es3StartDraw();
+    es3StartPrograms();
+}
+
+void* es3ProcAddress(const char* name) {
+    if (!name) return nullptr;
+#define ES3_LOOKUP(kind, result, fn, parameters) \
+    if (!strcmp(name, #fn)) return (void*)es3_##fn;
+    VORN_GL_FUNCTIONS(ES3_LOOKUP)
+#undef ES3_LOOKUP
+    return nullptr;
+}
+
+void es3WarnLost(const char* feature) {
+    if (es3.lostFeatureWarned) return;
+    es3.lostFeatureWarned = 1;
+    fprintf(stderr, "vorn: the es3 profile does not draw %s; the picture may differ from the legacy profile's\n",
+            feature);
+}
+
+// ---- Queries ----
+
+const GLubyte* APIENTRY es3_glGetString(GLenum name) {
+    if (name == GL_EXTENSIONS) return (const GLubyte*)extensionString.c_str();
+    return gles.GetString(name);
+}
+
+void APIENTRY es3_glGetIntegerv(GLenum pname, GLint* params) {
+    switch (pname) {
+    case GL_MAX_TEXTURE_UNITS: {
+        GLint combined = 0;
+        gles.GetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &combined);
+        *params = combined < ES3_UNITS ? combined : ES3_UNITS;
+        return;
+    }
+    case GL_VIEWPORT:
+        memcpy(params, es3.state.viewport, sizeof es3.state.viewport);
+        return;
+    case GL_MATRIX_MODE: *params = (GLint)es3.state.matrixMode; return;
+    case GL_ACTIVE_TEXTURE: *params = GL_TEXTURE0 + es3.state.activeUnit; return;
+    case GL_CLIENT_ACTIVE_TEXTURE: *params = GL_TEXTURE0 + es3.client.clientActiveUnit; return;
+    case GL_CURRENT_PROGRAM: *params = (GLint)es3.program; return;
+    default: gles.GetIntegerv(pname, params); return;
+    }
+}
+
+GLenum APIENTRY es3_glGetError() { return gles.GetError(); }
+
+void APIENTRY es3_glFinish() {
+    es3Flush();
+    gles.Finish();
+}
+
+void APIENTRY es3_glFlush() {
+    es3Flush();
+    gles.Flush();
+}
+
+void APIENTRY es3_glHint(GLenum, GLenum) {}
+
+// ---- Pixels ----
+
+void APIENTRY es3_glReadBuffer(GLenum mode) {
+    es3Flush();
+    gles.ReadBuffer(mode);
+}
+
+void APIENTRY es3_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                               GLvoid* pixels) {
+    es3Flush();
+    gles.ReadPixels(x, y, width, height, format, type, pixels);
+}
+
+void APIENTRY es3_glPixelStorei(GLenum pname, GLint param) {
+    if (pname == GL_UNPACK_ALIGNMENT) es3.client.unpackAlignment = param;
+    if (pname == GL_PACK_ALIGNMENT) es3.client.packAlignment = param;
+    gles.PixelStorei(pname, param);
+}
+
+// ---- Framebuffers ----
+
+void APIENTRY es3_glGenFramebuffersEXT(GLsizei n, GLuint* framebuffers) { gles.GenFramebuffers(n, framebuffers); }
+
+void APIENTRY es3_glBindFramebufferEXT(GLenum target, GLuint framebuffer) {
+    es3Flush();
+    gles.BindFramebuffer(target, framebuffer);
+}
+
+GLenum APIENTRY es3_glCheckFramebufferStatusEXT(GLenum target) { return gles.CheckFramebufferStatus(target); }
+
+void APIENTRY es3_glFramebufferTexture2DEXT(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
+                                            GLint level) {
+    es3Flush();
+    gles.FramebufferTexture2D(target, attachment, textarget, texture, level);
+}
+
+void APIENTRY es3_glFramebufferRenderbufferEXT(GLenum target, GLenum attachment, GLenum renderbuffertarget,
+                                               GLuint renderbuffer) {
+    es3Flush();
+    gles.FramebufferRenderbuffer(target, attachment, renderbuffertarget, renderbuffer);
+}
+
+void APIENTRY es3_glGenRenderbuffersEXT(GLsizei n, GLuint* renderbuffers) { gles.GenRenderbuffers(n, renderbuffers); }
+
+void APIENTRY es3_glBindRenderbufferEXT(GLenum target, GLuint renderbuffer) {
+    gles.BindRenderbuffer(target, renderbuffer);
+}
+
+// ES sizes every depth buffer; the legacy driver picks 24 bits for a plain depth component.
+void APIENTRY es3_glRenderbufferStorageEXT(GLenum target, GLenum internalformat, GLsizei width, GLsizei height) {
+    if (internalformat == GL_DEPTH_COMPONENT) internalformat = GL_DEPTH_COMPONENT24;
+    gles.RenderbufferStorage(target, internalformat, width, height);
+}
+
+void APIENTRY es3_glDrawBuffersARB(GLsizei n, const GLenum* bufs) {
+    es3Flush();
+    gles.DrawBuffers(n, bufs);
+}
+
+// ---- Buffers ----
+
+void APIENTRY es3_glGenBuffersARB(GLsizei n, GLuint* buffers) { gles.GenBuffers(n, buffers); }
+
+void APIENTRY es3_glBindBufferARB(GLenum target, GLuint buffer) {
+    if (target == GL_ARRAY_BUFFER) {
+        es3.client.arrayBuffer = buffer;
+        es3BindArrayBuffer(buffer);
+    } else {
+        gles.BindBuffer(target, buffer);
+    }
+}
+
+void APIENTRY es3_glBufferDataARB(GLenum target, GLsizeiptrARB size, const void* data, GLenum usage) {
+    es3Flush();
+    if (target == GL_ARRAY_BUFFER) es3BindArrayBuffer(es3.client.arrayBuffer);
+    gles.BufferData(target, (GLsizeiptr)size, data, usage);
+}
+
+void APIENTRY es3_glDeleteBuffersARB(GLsizei n, const GLuint* buffers) {
+    es3Flush();
+    for (GLsizei i = 0; i < n; i++)
+        if (buffers[i] == es3.client.arrayBuffer) es3.client.arrayBuffer = 0;
+    es3BindArrayBuffer(0);
+    gles.DeleteBuffers(n, buffers);
+}
+
+// ---- Debug output ----
+
+void APIENTRY es3_glDebugMessageCallback(GLDEBUGPROC callback, const void* userParam) {
+    if (gles.DebugMessageCallback) gles.DebugMessageCallback(callback, userParam);
+}

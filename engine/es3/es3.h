@@ -1,0 +1,293 @@
+// The es3 profile's room: what OpenGL ES 3.0 lacks of the legacy GL the engine calls, made by
+// the engine itself. The legacy calls change a record of legacy state (this header's Es3State);
+// a draw then applies what the driver lacks of it (pipeline state, program, uniforms, vertex
+// data) and draws through ES. Nothing outside engine/ sees this header.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/gl.h"
+
+// ES 3.0 functions the room calls on the driver, fetched by name on every new context.
+#define ES3_DRIVER_FUNCTIONS(X)                                                                                  \
+    X(void, ActiveTexture, (GLenum texture))                                                                     \
+    X(void, AttachShader, (GLuint program, GLuint shader))                                                       \
+    X(void, BindBuffer, (GLenum target, GLuint buffer))                                                          \
+    X(void, BindFramebuffer, (GLenum target, GLuint framebuffer))                                                \
+    X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer))                                              \
+    X(void, BindTexture, (GLenum target, GLuint texture))                                                        \
+    X(void, BindVertexArray, (GLuint array))                                                                     \
+    X(void, BlendFunc, (GLenum sfactor, GLenum dfactor))                                                         \
+    X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                        \
+    X(GLenum, CheckFramebufferStatus, (GLenum target))                                                           \
+    X(void, Clear, (GLbitfield mask))                                                                            \
+    X(void, ClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                               \
+    X(void, ClearDepthf, (GLfloat depth))                                                                        \
+    X(void, ColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha))                        \
+    X(void, CompileShader, (GLuint shader))                                                                      \
+    X(void, CopyTexSubImage3D,                                                                                   \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint zoffset, GLint x, GLint y, GLsizei width, \
+       GLsizei height))                                                                                          \
+    X(GLuint, CreateProgram, (void))                                                                             \
+    X(GLuint, CreateShader, (GLenum type))                                                                       \
+    X(void, CullFace, (GLenum mode))                                                                             \
+    X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers))                                                   \
+    X(void, DeleteProgram, (GLuint program))                                                                     \
+    X(void, DeleteShader, (GLuint shader))                                                                       \
+    X(void, DeleteTextures, (GLsizei n, const GLuint* textures))                                                 \
+    X(void, DeleteVertexArrays, (GLsizei n, const GLuint* arrays))                                               \
+    X(void, DepthFunc, (GLenum func))                                                                            \
+    X(void, DepthMask, (GLboolean flag))                                                                         \
+    X(void, Disable, (GLenum cap))                                                                               \
+    X(void, DisableVertexAttribArray, (GLuint index))                                                            \
+    X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                                               \
+    X(void, DrawBuffers, (GLsizei n, const GLenum* bufs))                                                        \
+    X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices))                        \
+    X(void, Enable, (GLenum cap))                                                                                \
+    X(void, EnableVertexAttribArray, (GLuint index))                                                             \
+    X(void, Finish, (void))                                                                                      \
+    X(void, Flush, (void))                                                                                       \
+    X(void, FramebufferRenderbuffer,                                                                             \
+      (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer))                        \
+    X(void, FramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level)) \
+    X(void, FrontFace, (GLenum mode))                                                                            \
+    X(void, GenBuffers, (GLsizei n, GLuint* buffers))                                                            \
+    X(void, GenFramebuffers, (GLsizei n, GLuint* framebuffers))                                                  \
+    X(void, GenRenderbuffers, (GLsizei n, GLuint* renderbuffers))                                                \
+    X(void, GenTextures, (GLsizei n, GLuint* textures))                                                          \
+    X(void, GenVertexArrays, (GLsizei n, GLuint* arrays))                                                        \
+    X(void, GenerateMipmap, (GLenum target))                                                                     \
+    X(void, GetActiveUniform,                                                                                    \
+      (GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size, GLenum* type, GLchar* name))  \
+    X(GLint, GetAttribLocation, (GLuint program, const GLchar* name))                                            \
+    X(GLenum, GetError, (void))                                                                                  \
+    X(void, GetIntegerv, (GLenum pname, GLint* data))                                                            \
+    X(void, GetProgramInfoLog, (GLuint program, GLsizei bufSize, GLsizei* length, GLchar* infoLog))              \
+    X(void, GetProgramiv, (GLuint program, GLenum pname, GLint* params))                                         \
+    X(void, GetShaderInfoLog, (GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* infoLog))                \
+    X(void, GetShaderiv, (GLuint shader, GLenum pname, GLint* params))                                           \
+    X(const GLubyte*, GetString, (GLenum name))                                                                  \
+    X(GLint, GetUniformLocation, (GLuint program, const GLchar* name))                                           \
+    X(GLboolean, IsProgram, (GLuint program))                                                                    \
+    X(void, LinkProgram, (GLuint program))                                                                       \
+    X(void, PixelStorei, (GLenum pname, GLint param))                                                            \
+    X(void, ReadBuffer, (GLenum src))                                                                            \
+    X(void, ReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)) \
+    X(void, RenderbufferStorage, (GLenum target, GLenum internalformat, GLsizei width, GLsizei height))          \
+    X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height))                                          \
+    X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string, const GLint* length))      \
+    X(void, StencilFunc, (GLenum func, GLint ref, GLuint mask))                                                  \
+    X(void, StencilOp, (GLenum fail, GLenum zfail, GLenum zpass))                                                \
+    X(void, TexImage2D,                                                                                          \
+      (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,           \
+       GLenum format, GLenum type, const void* pixels))                                                          \
+    X(void, TexImage3D,                                                                                          \
+      (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLsizei depth,         \
+       GLint border, GLenum format, GLenum type, const void* pixels))                                            \
+    X(void, TexParameteri, (GLenum target, GLenum pname, GLint param))                                           \
+    X(void, Uniform1f, (GLint location, GLfloat v0))                                                             \
+    X(void, Uniform1i, (GLint location, GLint v0))                                                               \
+    X(void, Uniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2))                                     \
+    X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* value))                                   \
+    X(void, UniformMatrix3fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value))        \
+    X(void, UniformMatrix3x4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value))      \
+    X(void, UniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value))        \
+    X(void, UseProgram, (GLuint program))                                                                        \
+    X(void, VertexAttrib4fv, (GLuint index, const GLfloat* v))                                                   \
+    X(void, VertexAttribPointer,                                                                                 \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer))        \
+    X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height))
+
+struct Es3Driver {
+#define ES3_DRIVER_POINTER(result, name, parameters) result(APIENTRY* name) parameters;
+    ES3_DRIVER_FUNCTIONS(ES3_DRIVER_POINTER)
+#undef ES3_DRIVER_POINTER
+    // Optional: GL_KHR_debug's callback (core in ES 3.2), for VORN_GL_DEBUG.
+    void(APIENTRY* DebugMessageCallback)(GLDEBUGPROC callback, const void* userParam);
+};
+extern Es3Driver gles;
+
+// The room's own version of every GL function of the engine's list.
+#define ES3_DECLARE_FUNCTION(kind, result, name, parameters) result APIENTRY es3_##name parameters;
+VORN_GL_FUNCTIONS(ES3_DECLARE_FUNCTION)
+#undef ES3_DECLARE_FUNCTION
+
+// Vertex attribute locations: the fixed-function attributes as the translated shaders and the
+// built-in programs declare them.
+enum {
+    ES3_ATTRIB_VERTEX = 0,
+    ES3_ATTRIB_NORMAL = 1,
+    ES3_ATTRIB_COLOR = 2,
+    ES3_ATTRIB_TEXCOORD0 = 3,  // ... texture unit 7 at 10
+    ES3_ATTRIB_COUNT = 11,
+};
+enum { ES3_UNITS = 8, ES3_FIXED_UNITS = 4, ES3_STACK_DEPTH = 32, ES3_ATTRIB_STACK = 16 };
+// Texture targets a unit has, in the order the legacy pipeline prefers an enabled one (last wins).
+enum { ES3_TARGET_2D = 0, ES3_TARGET_3D = 1, ES3_TARGET_CUBE = 2, ES3_TARGETS = 3 };
+int es3TargetIndex(GLenum target);  // -1 for another target
+GLenum es3TargetEnum(int index);
+
+// A legacy client array (glVertexPointer and its like): in client memory, or in a buffer.
+struct Es3Array {
+    int enabled;
+    GLint size;
+    GLenum type;
+    GLsizei stride;
+    const void* pointer;  // an offset when buffer is not 0
+    GLuint buffer;        // the GL_ARRAY_BUFFER bound when the pointer was given
+};
+
+// The sampling parameters of a texture object, kept to restore them on glPopAttrib.
+struct Es3TextureParams {
+    GLint minFilter, magFilter, wrapS, wrapT, wrapR, maxLevel;
+};
+// How a texture's texels read in a shader compared with an RGBA texture of the same bytes:
+// the single-channel stand-ins for luminance and alpha textures.
+enum Es3Swizzle { ES3_SWIZZLE_NONE = 0, ES3_SWIZZLE_LUMINANCE = 1, ES3_SWIZZLE_ALPHA = 2 };
+struct Es3Texture {
+    GLenum target;     // 0 until first bound
+    int swizzle;       // Es3Swizzle
+    int unfilterable;  // 32-bit float channels on a driver that cannot filter them
+    Es3TextureParams params;
+};
+Es3Texture* es3Texture(GLuint name);  // the record of a texture name (0: null)
+// The value ES is given for a sampling parameter of the texture: wrap modes ES lacks clamp to
+// the edge, and a texture ES cannot filter is sampled from its nearest texel.
+GLint es3TextureParam(const Es3Texture* texture, GLenum pname, GLint param);
+
+struct Es3TextureUnit {
+    GLuint bound[ES3_TARGETS];
+    GLenum envMode;
+    float envColor[4];
+    GLenum texGenMode[4];  // S, T, R, Q
+    float objectPlane[4][4];
+    float eyePlane[4][4];
+};
+
+// Every cap of glEnable: GL_ENABLE_BIT restores them all, and each also belongs to its own group.
+struct Es3Enables {
+    int cullFace, blend, depthTest, stencilTest, scissorTest, dither, alphaTest, polygonOffsetFill;
+    int lighting, fog, normalize, autoNormal, colorMaterial, lineSmooth, polygonSmooth, pointSmooth, lineStipple,
+        colorLogicOp, multisample, pointSprite, programPointSize;
+    int clipPlane[6];
+    int texture1D[ES3_UNITS];
+    int texture[ES3_UNITS][ES3_TARGETS];  // fixed-function texturing (glEnable(GL_TEXTURE_2D) and its like)
+    int texGen[ES3_UNITS][4];             // coordinate generation of S, T, R, Q
+};
+
+// The legacy state the engine keeps for ES, with what each attribute group of glPushAttrib
+// holds. Caps the driver has are applied at a draw; the rest feed the built-in programs or
+// are only kept (lighting, fog, ... are never enabled by the show).
+struct Es3State {
+    Es3Enables on;
+    // GL_COLOR_BUFFER_BIT
+    GLenum alphaFunc;
+    float alphaRef;
+    GLenum blendSrc, blendDst;
+    GLboolean colorMask[4];
+    float clearColor[4];
+    // GL_DEPTH_BUFFER_BIT
+    GLenum depthFunc;
+    GLboolean depthMask;
+    float clearDepth;
+    // GL_STENCIL_BUFFER_BIT
+    GLenum stencilFunc;
+    GLint stencilRef;
+    GLuint stencilMask;
+    GLenum stencilFail, stencilZFail, stencilZPass;
+    // GL_POLYGON_BIT
+    GLenum cullMode, frontFace, polygonMode;
+    // GL_VIEWPORT_BIT and GL_SCISSOR_BIT
+    GLint viewport[4], scissor[4];
+    // GL_LIGHTING_BIT
+    GLenum shadeModel;
+    // GL_TRANSFORM_BIT
+    GLenum matrixMode;
+    // GL_TEXTURE_BIT
+    int activeUnit;
+    Es3TextureUnit units[ES3_UNITS];
+    // GL_CURRENT_BIT
+    float color[4], normal[3], texCoord[ES3_UNITS][4];
+};
+
+// Client state (glPushClientAttrib).
+struct Es3ClientState {
+    Es3Array vertex, normal, color, texCoord[ES3_UNITS];
+    int clientActiveUnit;
+    GLuint arrayBuffer;
+    GLint unpackAlignment, packAlignment;
+};
+
+struct Es3MatrixStack {
+    float m[ES3_STACK_DEPTH][16];
+    int depth;         // index of the top
+    uint32_t version;  // changes whenever the top changes
+};
+
+// The room's whole record, one per context.
+struct Es3Context {
+    Es3State state;
+    Es3ClientState client;
+    Es3MatrixStack modelview, projection, texture[ES3_UNITS];
+    GLuint program;  // the program in use (0: the fixed-function pipeline)
+    // The attribute stacks.
+    struct SavedTexture {
+        GLuint name;
+        Es3TextureParams params;
+    };
+    struct Attrib {
+        GLbitfield mask;
+        Es3State state;
+        SavedTexture textures[ES3_UNITS][ES3_TARGETS];
+    } attribStack[ES3_ATTRIB_STACK];
+    int attribDepth;
+    struct ClientAttrib {
+        GLbitfield mask;
+        Es3ClientState client;
+    } clientStack[ES3_ATTRIB_STACK];
+    int clientDepth;
+    std::vector<Es3Texture> textures;  // by name
+    int lostFeatureWarned;
+};
+extern Es3Context es3;
+
+// The current matrix stack (by the matrix mode and, for textures, the active unit).
+Es3MatrixStack* es3CurrentStack();
+// Draws what immediate mode has batched; called before anything that changes what a draw uses.
+void es3Flush();
+// Makes the driver's pipeline state (caps, blending, depth, culling, viewport, masks, ...)
+// that of the legacy record; `clearOnly` applies what glClear reads and nothing else.
+void es3ApplyPipeline(int clearOnly);
+// The driver's active texture unit and its binding on a target, changed only when they differ.
+void es3SetActiveUnit(int unit);
+// The driver's GL_ARRAY_BUFFER binding, changed only when it differs.
+void es3BindArrayBuffer(GLuint buffer);
+// Makes the program a draw uses current on the driver and gives it the uniforms the legacy
+// pipeline would give it (matrices, alpha test, texture reads, the fixed-function state):
+// the program in use, or the built-in program for the fixed-function state. Returns the
+// locations of the vertex attributes the program reads (a bit per ES3_ATTRIB_*).
+unsigned es3PrepareProgram();
+// The driver's current generic attribute values of the attributes a draw reads without an
+// array, set from the legacy current values where they differ.
+void es3ApplyCurrentValues(unsigned attributes, unsigned fromArrays);
+// Makes the data program `program` current on the driver (for glUniform calls).
+void es3UseProgramOnDriver(GLuint program);
+// Built-in programs and program records: made on a new context, dropped with it.
+void es3StartPrograms();
+void es3StartDraw();
+// The uniforms of a data program linked through glLinkProgramARB (its locations read once).
+void es3ProgramLinked(GLuint program);
+void es3ProgramDeleted(GLuint program);
+// A sampler uniform of the current program was given a unit.
+void es3SamplerUnitSet(GLint location, GLint unit);
+// Warns once that the state asks for a legacy feature the profile does not draw.
+void es3WarnLost(const char* feature);
+// The legacy state's defaults (glPushAttrib's groups as a new context has them).
+void es3DefaultState(Es3State* state, Es3ClientState* client);
+// The driver's function for an ES name, fetched on the current context (null when missing).
+void* es3DriverFunction(const char* name);
+// 1 when the driver's ES extension string names the extension.
+int es3DriverHas(const char* name);
+
+void es3BeginContext();
+void* es3ProcAddress(const char* name);

@@ -1,0 +1,529 @@
+// Programs on the es3 profile: the shader-object calls on ES's program objects, a record of
+// each linked program's built-in uniforms (matrices, alpha test, sampler swizzles) uploaded
+// only when they changed, and the built-in programs that draw what the fixed-function
+// pipeline drew: texture units modulating the colour, coordinate generation, the alpha test.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/report.h"
+#include "engine/es3/es3.h"
+#include "engine/es3/matrices.h"
+
+namespace {
+
+struct Sampler {
+    GLint location;
+    int target;  // ES3_TARGET_*
+    GLint unit;
+    GLint swizzleLocation;
+    int swizzle;  // as last uploaded (-1: never)
+};
+
+// What a program reads of the legacy state, and what it was last given.
+struct Program {
+    GLuint name;
+    unsigned attributes;  // vertex attribute locations it reads
+    GLint modelView, projection, modelViewProjection, normal, modelViewInverse, projectionInverse,
+        modelViewProjectionInverse, texture[ES3_UNITS];
+    GLint alphaTest, alphaRef;
+    std::vector<Sampler> samplers;
+    // The fixed-function pipeline's own (built-in programs only).
+    GLint unitSwizzle[ES3_FIXED_UNITS], objectPlaneS[ES3_FIXED_UNITS], objectPlaneT[ES3_FIXED_UNITS];
+    int builtin;
+    // Versions of the matrices as last uploaded.
+    uint32_t modelViewVersion, projectionVersion, textureVersion[ES3_UNITS];
+    int lastAlphaTest;
+    float lastAlphaRef;
+    int lastUnitSwizzle[ES3_FIXED_UNITS];
+    float lastPlanes[ES3_FIXED_UNITS][2][4];
+};
+
+std::unordered_map<GLuint, Program> programs;
+std::unordered_map<uint32_t, GLuint> builtins;  // by fixed-function key
+GLuint appliedProgram;
+const Program* lastProgram;
+
+const char* const attributeNames[ES3_ATTRIB_COUNT] = {
+    "vorn_Vertex",         "vorn_Normal",         "vorn_Color",          "vorn_MultiTexCoord0",
+    "vorn_MultiTexCoord1", "vorn_MultiTexCoord2", "vorn_MultiTexCoord3", "vorn_MultiTexCoord4",
+    "vorn_MultiTexCoord5", "vorn_MultiTexCoord6", "vorn_MultiTexCoord7"};
+
+GLint locationOf(GLuint program, const std::string& name) { return gles.GetUniformLocation(program, name.c_str()); }
+
+int samplerTarget(GLenum type) {
+    switch (type) {
+    case GL_SAMPLER_2D: return ES3_TARGET_2D;
+    case GL_SAMPLER_3D: return ES3_TARGET_3D;
+    case GL_SAMPLER_CUBE: return ES3_TARGET_CUBE;
+    default: return -1;
+    }
+}
+
+// Reads what the record needs of a program that linked: every look-up by name happens here.
+Program readProgram(GLuint name, int builtin) {
+    Program p{};
+    p.name = name;
+    p.builtin = builtin;
+    for (int i = 0; i < ES3_ATTRIB_COUNT; i++)
+        if (gles.GetAttribLocation(name, attributeNames[i]) == i) p.attributes |= 1u << i;
+    p.modelView = locationOf(name, "vorn_ModelViewMatrix");
+    p.projection = locationOf(name, "vorn_ProjectionMatrix");
+    p.modelViewProjection = locationOf(name, "vorn_ModelViewProjectionMatrix");
+    p.normal = locationOf(name, "vorn_NormalMatrix");
+    p.modelViewInverse = locationOf(name, "vorn_ModelViewMatrixInverse");
+    p.projectionInverse = locationOf(name, "vorn_ProjectionMatrixInverse");
+    p.modelViewProjectionInverse = locationOf(name, "vorn_ModelViewProjectionMatrixInverse");
+    for (int u = 0; u < ES3_UNITS; u++) p.texture[u] = locationOf(name, "vorn_TextureMatrix" + std::to_string(u));
+    p.alphaTest = locationOf(name, "vorn_AlphaTest");
+    p.alphaRef = locationOf(name, "vorn_AlphaRef");
+    GLint count = 0, longest = 0;
+    gles.GetProgramiv(name, GL_ACTIVE_UNIFORMS, &count);
+    gles.GetProgramiv(name, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::vector<GLchar> text((size_t)longest + 1);
+    for (GLint i = 0; i < count; i++) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        gles.GetActiveUniform(name, (GLuint)i, (GLsizei)text.size(), &length, &size, &type, text.data());
+        int target = samplerTarget(type);
+        if (target < 0) continue;
+        std::string sampler(text.data(), (size_t)length);
+        GLint swizzle = builtin ? -1 : locationOf(name, "vorn_Swizzle_" + sampler);
+        p.samplers.push_back({locationOf(name, sampler), target, 0, swizzle, -1});
+    }
+    for (int u = 0; u < ES3_FIXED_UNITS; u++) {
+        p.unitSwizzle[u] = locationOf(name, "vorn_UnitSwizzle" + std::to_string(u));
+        p.objectPlaneS[u] = locationOf(name, "vorn_ObjectPlaneS" + std::to_string(u));
+        p.objectPlaneT[u] = locationOf(name, "vorn_ObjectPlaneT" + std::to_string(u));
+        p.lastUnitSwizzle[u] = -1;
+    }
+    p.lastAlphaTest = 0;
+    p.lastAlphaRef = 0.0f;
+    return p;
+}
+
+// The mat3x4 (A, B, C) through which a texel t reads as t * A + t.rrrr * B + C. The fixed-
+// function pipeline modulates by an alpha texture as (1, 1, 1, a); a shader reads (0, 0, 0, a).
+void swizzleColumns(int swizzle, bool modulate, float out[12]) {
+    static const float none[12] = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    static const float luminance[12] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1};
+    static const float alpha[12] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    static const float alphaModulate[12] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0};
+    const float* columns = swizzle == ES3_SWIZZLE_LUMINANCE ? luminance
+                           : swizzle == ES3_SWIZZLE_ALPHA   ? (modulate ? alphaModulate : alpha)
+                                                            : none;
+    memcpy(out, columns, sizeof none);
+}
+
+int textureSwizzle(GLuint texture) {
+    const Es3Texture* record = es3Texture(texture);
+    return record ? record->swizzle : ES3_SWIZZLE_NONE;
+}
+
+// ---- Built-in programs ----
+
+// The fixed-function state a built-in program is made for: per unit of the first four, which
+// target it textures from (0 none, 1 + ES3_TARGET_*) and how S and T are generated (0 not,
+// 1 object linear, 2 sphere map).
+uint32_t fixedFunctionKey() {
+    const Es3State& s = es3.state;
+    uint32_t key = 0;
+    for (int u = 0; u < ES3_FIXED_UNITS; u++) {
+        int target = -1;
+        // The legacy pipeline textures from the highest enabled target: cube map, 3D, 2D.
+        for (int t = ES3_TARGETS - 1; t >= 0 && target < 0; t--)
+            if (s.on.texture[u][t]) target = t;
+        // A unit without a texture object textures nothing.
+        if (target < 0 || !s.units[u].bound[target]) continue;
+        int generate = 0;
+        if (s.on.texGen[u][0] && s.on.texGen[u][1]) {
+            GLenum mode = s.units[u].texGenMode[0];
+            if (mode == GL_OBJECT_LINEAR) generate = 1;
+            else if (mode == GL_SPHERE_MAP) generate = 2;
+            else es3WarnLost("texture coordinates generated other than object-linear or as a sphere map");
+        }
+        key |= (uint32_t)((1 + target) | generate << 2) << (4 * u);
+    }
+    return key;
+}
+
+const char* const header =
+    "#version 300 es\n"
+    "precision highp float;\nprecision highp int;\nprecision highp sampler2D;\nprecision highp sampler3D;\n"
+    "precision highp samplerCube;\n";
+
+std::string builtinVertexSource(uint32_t key) {
+    std::string s = std::string(header) +
+                    "invariant gl_Position;\n"
+                    "layout(location = 0) in vec4 vorn_Vertex;\n"
+                    "layout(location = 2) in vec4 vorn_Color;\n"
+                    "uniform mat4 vorn_ModelViewProjectionMatrix;\n"
+                    "out vec4 vorn_FrontColor;\n";
+    bool sphere = false;
+    for (int u = 0; u < ES3_FIXED_UNITS; u++) sphere = sphere || ((key >> (4 * u + 2)) & 3) == 2;
+    if (sphere)
+        s += "layout(location = 1) in vec3 vorn_Normal;\nuniform mat4 vorn_ModelViewMatrix;\n"
+             "uniform mat3 vorn_NormalMatrix;\n";
+    std::string body;
+    for (int u = 0; u < ES3_FIXED_UNITS; u++) {
+        uint32_t unit = (key >> (4 * u)) & 15;
+        if (!unit) continue;
+        std::string n = std::to_string(u);
+        s += "layout(location = " + std::to_string(ES3_ATTRIB_TEXCOORD0 + u) + ") in vec4 vorn_MultiTexCoord" + n +
+             ";\nuniform mat4 vorn_TextureMatrix" + n + ";\nout vec4 vorn_TexCoord" + n + ";\n";
+        body += "    vec4 coord" + n + " = vorn_MultiTexCoord" + n + ";\n";
+        if ((unit >> 2) == 1) {
+            s += "uniform vec4 vorn_ObjectPlaneS" + n + ";\nuniform vec4 vorn_ObjectPlaneT" + n + ";\n";
+            body += "    coord" + n + ".xy = vec2(dot(vorn_ObjectPlaneS" + n + ", vorn_Vertex), dot(vorn_ObjectPlaneT" +
+                    n + ", vorn_Vertex));\n";
+        } else if ((unit >> 2) == 2) {
+            body += "    coord" + n + ".xy = sphere;\n";
+        }
+        body += "    vorn_TexCoord" + n + " = vorn_TextureMatrix" + n + " * coord" + n + ";\n";
+    }
+    s += "void main() {\n"
+         "    gl_Position = vorn_ModelViewProjectionMatrix * vorn_Vertex;\n"
+         "    vorn_FrontColor = clamp(vorn_Color, 0.0, 1.0);\n";
+    if (sphere)
+        // The reflection of the eye's ray, mapped onto the sphere image.
+        s += "    vec3 eye = normalize((vorn_ModelViewMatrix * vorn_Vertex).xyz);\n"
+             "    vec3 r = reflect(eye, normalize(vorn_NormalMatrix * vorn_Normal));\n"
+             "    float m = 2.0 * sqrt(r.x * r.x + r.y * r.y + (r.z + 1.0) * (r.z + 1.0));\n"
+             "    vec2 sphere = r.xy / m + 0.5;\n";
+    return s + body + "}\n";
+}
+
+std::string builtinFragmentSource(uint32_t key) {
+    static const char* const samplerTypes[] = {"sampler2D", "sampler3D", "samplerCube"};
+    std::string s = std::string(header) +
+                    "in vec4 vorn_FrontColor;\n"
+                    "uniform int vorn_AlphaTest;\nuniform float vorn_AlphaRef;\n"
+                    "layout(location = 0) out vec4 vorn_FragData0;\nlayout(location = 1) out vec4 vorn_FragData1;\n"
+                    "vec4 vorn_swizzle(vec4 t, mat3x4 s) { return t * s[0] + t.rrrr * s[1] + s[2]; }\n";
+    std::string body = "    vec4 c = vorn_FrontColor;\n";
+    for (int u = 0; u < ES3_FIXED_UNITS; u++) {
+        uint32_t unit = (key >> (4 * u)) & 15;
+        if (!unit) continue;
+        int target = (int)(unit & 3) - 1;
+        std::string n = std::to_string(u);
+        s += "in vec4 vorn_TexCoord" + n + ";\nuniform " + samplerTypes[target] + " vorn_Texture" + n +
+             ";\nuniform mat3x4 vorn_UnitSwizzle" + n + ";\n";
+        std::string lookup = target == ES3_TARGET_CUBE ? "texture(vorn_Texture" + n + ", vorn_TexCoord" + n + ".xyz)"
+                                                       : "textureProj(vorn_Texture" + n + ", vorn_TexCoord" + n + ")";
+        body += "    c *= vorn_swizzle(" + lookup + ", vorn_UnitSwizzle" + n + ");\n";
+    }
+    // The alpha test: vorn_AlphaTest is GL_ALWAYS less the legacy function, whose low three
+    // bits pass less, equal and greater alphas.
+    return s + "void main() {\n" + body +
+           "    int passing = 7 - vorn_AlphaTest;\n"
+           "    int side = c.a < vorn_AlphaRef ? 0 : c.a == vorn_AlphaRef ? 1 : 2;\n"
+           "    if (((passing >> side) & 1) == 0) discard;\n"
+           "    vorn_FragData0 = c;\n"
+           "    vorn_FragData1 = c;\n"
+           "}\n";
+}
+
+GLuint compile(GLenum type, const std::string& source, const char* what) {
+    GLuint shader = gles.CreateShader(type);
+    const GLchar* text = source.c_str();
+    gles.ShaderSource(shader, 1, &text, nullptr);
+    gles.CompileShader(shader);
+    GLint status = 0;
+    gles.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (!status) {
+        char log[1024] = "";
+        gles.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        vornFatalf("Error compiling the built-in program %s: %s", what, log);
+    }
+    return shader;
+}
+
+const Program* builtinFor(uint32_t key) {
+    auto found = builtins.find(key);
+    if (found != builtins.end()) return &programs[found->second];
+    char what[32];
+    snprintf(what, sizeof what, "%05x", (unsigned)key);
+    GLuint program = gles.CreateProgram();
+    GLuint shaders[2] = {compile(GL_VERTEX_SHADER, builtinVertexSource(key), what),
+                         compile(GL_FRAGMENT_SHADER, builtinFragmentSource(key), what)};
+    for (GLuint shader : shaders) {
+        gles.AttachShader(program, shader);
+        gles.DeleteShader(shader);
+    }
+    gles.LinkProgram(program);
+    GLint status = 0;
+    gles.GetProgramiv(program, GL_LINK_STATUS, &status);
+    if (!status) {
+        char log[1024] = "";
+        gles.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        vornFatalf("Error linking the built-in program %s: %s", what, log);
+    }
+    builtins[key] = program;
+    Program& p = programs[program] = readProgram(program, 1);
+    // Unit u samples through vorn_Texture<u>; the units never change.
+    gles.UseProgram(program);
+    appliedProgram = program;
+    for (int u = 0; u < ES3_FIXED_UNITS; u++) {
+        GLint sampler = locationOf(program, "vorn_Texture" + std::to_string(u));
+        if (sampler >= 0) gles.Uniform1i(sampler, u);
+        for (Sampler& s : p.samplers)
+            if (s.location == sampler) s.unit = u;
+    }
+    return &p;
+}
+
+void uploadMatrix(GLint location, const float* m) {
+    if (location >= 0) gles.UniformMatrix4fv(location, 1, GL_FALSE, m);
+}
+
+// Gives the program the matrices it reads that changed since it was last given them.
+void uploadMatrices(Program& p) {
+    const float* mv = es3.modelview.m[es3.modelview.depth];
+    const float* proj = es3.projection.m[es3.projection.depth];
+    bool mvChanged = p.modelViewVersion != es3.modelview.version;
+    bool projChanged = p.projectionVersion != es3.projection.version;
+    if (mvChanged || projChanged) {
+        if (mvChanged) {
+            uploadMatrix(p.modelView, mv);
+            if (p.normal >= 0) {
+                float normal[9];
+                es3NormalMatrix(normal, mv);
+                gles.UniformMatrix3fv(p.normal, 1, GL_FALSE, normal);
+            }
+            if (p.modelViewInverse >= 0) {
+                float inverse[16];
+                if (es3Invert(inverse, mv)) uploadMatrix(p.modelViewInverse, inverse);
+            }
+        }
+        if (projChanged && p.projectionInverse >= 0) {
+            float inverse[16];
+            if (es3Invert(inverse, proj)) uploadMatrix(p.projectionInverse, inverse);
+        }
+        if (projChanged) uploadMatrix(p.projection, proj);
+        if (p.modelViewProjection >= 0 || p.modelViewProjectionInverse >= 0) {
+            float mvp[16];
+            es3Multiply(mvp, proj, mv);
+            uploadMatrix(p.modelViewProjection, mvp);
+            float inverse[16];
+            if (p.modelViewProjectionInverse >= 0 && es3Invert(inverse, mvp))
+                uploadMatrix(p.modelViewProjectionInverse, inverse);
+        }
+        p.modelViewVersion = es3.modelview.version;
+        p.projectionVersion = es3.projection.version;
+    }
+    for (int u = 0; u < ES3_UNITS; u++) {
+        if (p.texture[u] < 0 || p.textureVersion[u] == es3.texture[u].version) continue;
+        p.textureVersion[u] = es3.texture[u].version;
+        uploadMatrix(p.texture[u], es3.texture[u].m[es3.texture[u].depth]);
+    }
+}
+
+void uploadAlphaTest(Program& p) {
+    const Es3State& s = es3.state;
+    int test = s.on.alphaTest ? (int)(GL_ALWAYS - s.alphaFunc) : 0;
+    if (test < 0 || test > 7) test = 0;
+    if (test != p.lastAlphaTest && p.alphaTest >= 0) gles.Uniform1i(p.alphaTest, p.lastAlphaTest = test);
+    if (test && s.alphaRef != p.lastAlphaRef && p.alphaRef >= 0) gles.Uniform1f(p.alphaRef, p.lastAlphaRef = s.alphaRef);
+}
+
+// The swizzle of each sampler, from the texture its unit has on its target.
+void uploadSwizzles(Program& p) {
+    for (Sampler& sampler : p.samplers) {
+        if (sampler.swizzleLocation < 0 || sampler.unit < 0 || sampler.unit >= ES3_UNITS) continue;
+        int swizzle = textureSwizzle(es3.state.units[sampler.unit].bound[sampler.target]);
+        if (swizzle == sampler.swizzle) continue;
+        sampler.swizzle = swizzle;
+        float columns[12];
+        swizzleColumns(swizzle, false, columns);
+        gles.UniformMatrix3x4fv(sampler.swizzleLocation, 1, GL_FALSE, columns);
+    }
+}
+
+void uploadFixedFunction(Program& p, uint32_t key) {
+    for (int u = 0; u < ES3_FIXED_UNITS; u++) {
+        uint32_t unit = (key >> (4 * u)) & 15;
+        if (!unit) continue;
+        int target = (int)(unit & 3) - 1;
+        int swizzle = textureSwizzle(es3.state.units[u].bound[target]);
+        if (swizzle != p.lastUnitSwizzle[u]) {
+            p.lastUnitSwizzle[u] = swizzle;
+            float columns[12];
+            swizzleColumns(swizzle, true, columns);
+            gles.UniformMatrix3x4fv(p.unitSwizzle[u], 1, GL_FALSE, columns);
+        }
+        if ((unit >> 2) == 1) {
+            const float(*planes)[4] = es3.state.units[u].objectPlane;
+            if (memcmp(p.lastPlanes[u], planes, sizeof p.lastPlanes[u]) != 0) {
+                memcpy(p.lastPlanes[u], planes, sizeof p.lastPlanes[u]);
+                gles.Uniform4fv(p.objectPlaneS[u], 1, planes[0]);
+                gles.Uniform4fv(p.objectPlaneT[u], 1, planes[1]);
+            }
+        }
+    }
+}
+
+Program* current(GLuint name) {
+    if (lastProgram && lastProgram->name == name) return (Program*)lastProgram;
+    auto found = programs.find(name);
+    if (found == programs.end()) return nullptr;
+    lastProgram = &found->second;
+    return &found->second;
+}
+
+// The built-in programs the show draws with, made with the context rather than at a frame.
+const uint32_t startingKeys[] = {0x0, 0x1, 0x11};
+
+}  // namespace
+
+void es3StartPrograms() {
+    programs.clear();
+    builtins.clear();
+    appliedProgram = 0;
+    lastProgram = nullptr;
+    for (uint32_t key : startingKeys) builtinFor(key);
+}
+
+void es3UseProgramOnDriver(GLuint program) {
+    if (appliedProgram == program) return;
+    appliedProgram = program;
+    gles.UseProgram(program);
+}
+
+unsigned es3PrepareProgram() {
+    uint32_t key = 0;
+    Program* p = nullptr;
+    if (es3.program) {
+        p = current(es3.program);
+    } else {
+        key = fixedFunctionKey();
+        p = (Program*)builtinFor(key);
+        lastProgram = nullptr;
+    }
+    if (!p) return 0;
+    es3UseProgramOnDriver(p->name);
+    uploadMatrices(*p);
+    uploadAlphaTest(*p);
+    if (p->builtin) uploadFixedFunction(*p, key);
+    else uploadSwizzles(*p);
+    return p->attributes;
+}
+
+void es3ProgramLinked(GLuint program) {
+    GLint status = 0;
+    gles.GetProgramiv(program, GL_LINK_STATUS, &status);
+    if (!status) return;
+    lastProgram = nullptr;
+    programs[program] = readProgram(program, 0);
+    // Until a sampler's swizzle is known it reads as an RGBA texture.
+    GLuint was = appliedProgram;
+    es3UseProgramOnDriver(program);
+    float columns[12];
+    swizzleColumns(ES3_SWIZZLE_NONE, false, columns);
+    for (Sampler& s : programs[program].samplers) {
+        if (s.swizzleLocation < 0) continue;
+        gles.UniformMatrix3x4fv(s.swizzleLocation, 1, GL_FALSE, columns);
+        s.swizzle = ES3_SWIZZLE_NONE;
+    }
+    if (was) es3UseProgramOnDriver(was);
+}
+
+void es3ProgramDeleted(GLuint program) {
+    lastProgram = nullptr;
+    programs.erase(program);
+}
+
+void es3SamplerUnitSet(GLint location, GLint unit) {
+    Program* p = es3.program ? current(es3.program) : nullptr;
+    if (!p || location < 0) return;
+    for (Sampler& s : p->samplers)
+        if (s.location == location) s.unit = unit;
+}
+
+// ---- The shader-object calls ----
+
+GLhandleARB APIENTRY es3_glCreateShaderObjectARB(GLenum shaderType) { return gles.CreateShader(shaderType); }
+
+void APIENTRY es3_glShaderSourceARB(GLhandleARB shaderObj, GLsizei count, const GLcharARB** string,
+                                    const GLint* length) {
+    gles.ShaderSource(shaderObj, count, string, length);
+}
+
+void APIENTRY es3_glCompileShaderARB(GLhandleARB shaderObj) { gles.CompileShader(shaderObj); }
+
+GLhandleARB APIENTRY es3_glCreateProgramObjectARB() { return gles.CreateProgram(); }
+
+void APIENTRY es3_glAttachObjectARB(GLhandleARB containerObj, GLhandleARB obj) { gles.AttachShader(containerObj, obj); }
+
+void APIENTRY es3_glDeleteObjectARB(GLhandleARB obj) {
+    if (gles.IsProgram(obj)) {
+        es3ProgramDeleted(obj);
+        if (appliedProgram == obj) appliedProgram = 0;
+        gles.DeleteProgram(obj);
+    } else {
+        gles.DeleteShader(obj);
+    }
+}
+
+void APIENTRY es3_glLinkProgramARB(GLhandleARB programObj) {
+    gles.LinkProgram(programObj);
+    es3ProgramLinked(programObj);
+}
+
+void APIENTRY es3_glUseProgramObjectARB(GLhandleARB programObj) {
+    if (es3.program == programObj) return;
+    es3Flush();
+    es3.program = programObj;
+    if (programObj) es3UseProgramOnDriver(programObj);
+}
+
+void APIENTRY es3_glGetObjectParameterivARB(GLhandleARB obj, GLenum pname, GLint* params) {
+    switch (pname) {
+    case GL_OBJECT_COMPILE_STATUS_ARB: gles.GetShaderiv(obj, GL_COMPILE_STATUS, params); return;
+    case GL_OBJECT_LINK_STATUS_ARB: gles.GetProgramiv(obj, GL_LINK_STATUS, params); return;
+    case GL_OBJECT_ACTIVE_UNIFORMS_ARB: gles.GetProgramiv(obj, GL_ACTIVE_UNIFORMS, params); return;
+    case GL_OBJECT_ACTIVE_UNIFORM_MAX_LENGTH_ARB: gles.GetProgramiv(obj, GL_ACTIVE_UNIFORM_MAX_LENGTH, params); return;
+    case GL_OBJECT_INFO_LOG_LENGTH_ARB:
+        if (gles.IsProgram(obj)) gles.GetProgramiv(obj, GL_INFO_LOG_LENGTH, params);
+        else gles.GetShaderiv(obj, GL_INFO_LOG_LENGTH, params);
+        return;
+    default: *params = 0; return;
+    }
+}
+
+void APIENTRY es3_glGetInfoLogARB(GLhandleARB obj, GLsizei maxLength, GLsizei* length, GLcharARB* infoLog) {
+    if (gles.IsProgram(obj)) gles.GetProgramInfoLog(obj, maxLength, length, infoLog);
+    else gles.GetShaderInfoLog(obj, maxLength, length, infoLog);
+}
+
+GLint APIENTRY es3_glGetUniformLocationARB(GLhandleARB programObj, const GLcharARB* name) {
+    return gles.GetUniformLocation(programObj, name);
+}
+
+void APIENTRY es3_glGetActiveUniformARB(GLhandleARB programObj, GLuint index, GLsizei maxLength, GLsizei* length,
+                                        GLint* size, GLenum* type, GLcharARB* name) {
+    gles.GetActiveUniform(programObj, index, maxLength, length, size, type, name);
+}
+
+// Uniforms go to the program in use, after what was batched is drawn with the values it had.
+void APIENTRY es3_glUniform1fARB(GLint location, GLfloat v0) {
+    es3Flush();
+    es3UseProgramOnDriver(es3.program);
+    gles.Uniform1f(location, v0);
+}
+
+void APIENTRY es3_glUniform3fARB(GLint location, GLfloat v0, GLfloat v1, GLfloat v2) {
+    es3Flush();
+    es3UseProgramOnDriver(es3.program);
+    gles.Uniform3f(location, v0, v1, v2);
+}
+
+void APIENTRY es3_glUniform1iARB(GLint location, GLint v0) {
+    es3Flush();
+    es3UseProgramOnDriver(es3.program);
+    gles.Uniform1i(location, v0);
+    es3SamplerUnitSet(location, v0);
+}

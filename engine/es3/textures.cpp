@@ -1,0 +1,237 @@
+// Textures on the es3 profile: the legacy formats as ES sizes them (luminance and alpha as
+// single-channel textures read through a swizzle in the shaders, float targets at 32 bits a
+// channel where the driver can draw, filter and blend them, else 16), the sampling parameters
+// kept for the attribute stack, and the mipmap chain GLU would build.
+#include <cstdio>
+#include <vector>
+
+#include "engine/es3/es3.h"
+#include "engine/es3/matrices.h"
+
+namespace {
+
+// The first float texture decides, once per process, which float format stands in.
+struct {
+    int decided;
+    int halfFloat;     // 1: 16-bit float channels
+    int unfilterable;  // 1: 32-bit float textures are sampled from their nearest texel
+} floats;
+
+GLenum floatFormat(int channels) {
+    if (!floats.decided) {
+        floats.decided = 1;
+        // Float targets are drawn into, with blending: 32 bits a channel where ES can do both.
+        floats.halfFloat = !(es3DriverHas("GL_EXT_color_buffer_float") && es3DriverHas("GL_EXT_float_blend"));
+        floats.unfilterable = !floats.halfFloat && !es3DriverHas("GL_OES_texture_float_linear");
+        if (floats.halfFloat)
+            fprintf(stderr, "vorn: 16-bit float render targets stand in for 32-bit ones (the driver cannot draw into "
+                            "or blend 32-bit float textures)\n");
+        // The show reads its float targets at texel centres, where the nearest texel is the filtered value.
+        if (floats.unfilterable)
+            fprintf(stderr, "vorn: 32-bit float textures are read from their nearest texel (the driver cannot filter "
+                            "them)\n");
+    }
+    if (channels == 1) return floats.halfFloat ? GL_R16F : GL_R32F;
+    return floats.halfFloat ? GL_RGBA16F : GL_RGBA32F;
+}
+
+// The texture's record takes how its new image reads; an image ES cannot filter changes the
+// filters its texture was given before to those ES can sample with.
+void describeImage(GLenum target, Es3Texture* texture, const Format& f) {
+    texture->swizzle = f.swizzle;
+    int unfilterable = (f.internalFormat == GL_RGBA32F || f.internalFormat == GL_R32F) && floats.unfilterable;
+    if (unfilterable == texture->unfilterable) return;
+    texture->unfilterable = unfilterable;
+    if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z) target = GL_TEXTURE_CUBE_MAP;
+    gles.TexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                       es3TextureParam(texture, GL_TEXTURE_MIN_FILTER, texture->params.minFilter));
+    gles.TexParameteri(target, GL_TEXTURE_MAG_FILTER,
+                       es3TextureParam(texture, GL_TEXTURE_MAG_FILTER, texture->params.magFilter));
+}
+
+// ES's sized format, its format and its type for a legacy texture image, and how it reads.
+struct Format {
+    GLint internalFormat;
+    GLenum format, type;
+    int swizzle;
+};
+
+Format esFormat(GLint internalFormat, GLenum format, GLenum type) {
+    switch (internalFormat) {
+    case GL_RGBA8:
+    case GL_RGBA:
+    case 4: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, ES3_SWIZZLE_NONE};
+    case GL_RGB8:
+    case GL_RGB:
+    case 3: return {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, ES3_SWIZZLE_NONE};
+    case GL_RGBA32F_ARB:
+    case GL_RGBA16F_ARB: return {(GLint)floatFormat(4), GL_RGBA, GL_FLOAT, ES3_SWIZZLE_NONE};
+    case GL_LUMINANCE32F_ARB:
+    case GL_LUMINANCE16F_ARB: return {(GLint)floatFormat(1), GL_RED, GL_FLOAT, ES3_SWIZZLE_LUMINANCE};
+    case GL_LUMINANCE8:
+    case GL_LUMINANCE: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, ES3_SWIZZLE_LUMINANCE};
+    case GL_ALPHA8:
+    case GL_ALPHA: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, ES3_SWIZZLE_ALPHA};
+    case GL_R32F:
+    case GL_R16F: return {(GLint)floatFormat(1), GL_RED, GL_FLOAT, ES3_SWIZZLE_NONE};
+    default: return {internalFormat, format, type, ES3_SWIZZLE_NONE};
+    }
+}
+
+const Es3TextureParams defaultParams = {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_REPEAT, 1000};
+
+// The texture bound to the active unit on a target (cube faces name their cube map).
+Es3Texture* boundTexture(GLenum target) {
+    if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z)
+        target = GL_TEXTURE_CUBE_MAP;
+    int t = es3TargetIndex(target);
+    if (t < 0) return nullptr;
+    return es3Texture(es3.state.units[es3.state.activeUnit].bound[t]);
+}
+
+}  // namespace
+
+GLint es3TextureParam(const Es3Texture* texture, GLenum pname, GLint param) {
+    if (param == GL_CLAMP || param == GL_CLAMP_TO_BORDER) return GL_CLAMP_TO_EDGE;
+    if (!texture || !texture->unfilterable || (pname != GL_TEXTURE_MIN_FILTER && pname != GL_TEXTURE_MAG_FILTER))
+        return param;
+    switch (param) {
+    case GL_LINEAR: return GL_NEAREST;
+    case GL_LINEAR_MIPMAP_NEAREST: return GL_NEAREST_MIPMAP_NEAREST;
+    case GL_LINEAR_MIPMAP_LINEAR: return GL_NEAREST_MIPMAP_LINEAR;
+    default: return param;
+    }
+}
+
+Es3Texture* es3Texture(GLuint name) {
+    if (!name) return nullptr;
+    if (name >= es3.textures.size()) es3.textures.resize(name + 64, Es3Texture{0, ES3_SWIZZLE_NONE, 0, defaultParams});
+    return &es3.textures[name];
+}
+
+void APIENTRY es3_glGenTextures(GLsizei n, GLuint* textures) {
+    gles.GenTextures(n, textures);
+    for (GLsizei i = 0; i < n; i++) *es3Texture(textures[i]) = Es3Texture{0, ES3_SWIZZLE_NONE, 0, defaultParams};
+}
+
+void APIENTRY es3_glBindTexture(GLenum target, GLuint texture) {
+    int t = es3TargetIndex(target);
+    if (t < 0) return;
+    Es3TextureUnit& unit = es3.state.units[es3.state.activeUnit];
+    if (unit.bound[t] == texture) return;
+    es3Flush();
+    unit.bound[t] = texture;
+    if (Es3Texture* record = es3Texture(texture)) record->target = target;
+    es3SetActiveUnit(es3.state.activeUnit);
+    gles.BindTexture(target, texture);
+}
+
+void APIENTRY es3_glDeleteTextures(GLsizei n, const GLuint* textures) {
+    es3Flush();
+    for (GLsizei i = 0; i < n; i++) {
+        // A deleted texture leaves every binding it had, as in GL.
+        for (Es3TextureUnit& unit : es3.state.units)
+            for (GLuint& bound : unit.bound)
+                if (bound == textures[i]) bound = 0;
+        if (Es3Texture* record = es3Texture(textures[i])) *record = Es3Texture{0, ES3_SWIZZLE_NONE, 0, defaultParams};
+    }
+    gles.DeleteTextures(n, textures);
+}
+
+void APIENTRY es3_glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    es3Flush();
+    Es3Texture* texture = boundTexture(target);
+    if (texture) {
+        Es3TextureParams& p = texture->params;
+        switch (pname) {
+        case GL_TEXTURE_MIN_FILTER: p.minFilter = param; break;
+        case GL_TEXTURE_MAG_FILTER: p.magFilter = param; break;
+        case GL_TEXTURE_WRAP_S: p.wrapS = param; break;
+        case GL_TEXTURE_WRAP_T: p.wrapT = param; break;
+        case GL_TEXTURE_WRAP_R: p.wrapR = param; break;
+        case GL_TEXTURE_MAX_LEVEL: p.maxLevel = param; break;
+        default: break;
+        }
+    }
+    if (pname == GL_GENERATE_MIPMAP) return;
+    es3SetActiveUnit(es3.state.activeUnit);
+    // ES clamps to the edge texel only; the border colour legacy GL blends in at the edges
+    // of GL_CLAMP is black and clear.
+    gles.TexParameteri(target, pname, es3TextureParam(texture, pname, param));
+}
+
+// A swizzle for the whole texel (the stand-ins for luminance and alpha targets) is kept for the
+// shaders, which read through it; ES would apply one of its own, WebGL2 would not.
+void APIENTRY es3_glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
+    if (pname != GL_TEXTURE_SWIZZLE_RGBA) {
+        es3_glTexParameteri(target, pname, params[0]);
+        return;
+    }
+    Es3Texture* texture = boundTexture(target);
+    if (!texture) return;
+    es3Flush();
+    if (params[0] == GL_RED && params[1] == GL_RED && params[2] == GL_RED && params[3] == GL_ONE)
+        texture->swizzle = ES3_SWIZZLE_LUMINANCE;
+    else if (params[0] == GL_ZERO && params[1] == GL_ZERO && params[2] == GL_ZERO && params[3] == GL_RED)
+        texture->swizzle = ES3_SWIZZLE_ALPHA;
+    else if (params[0] == GL_RED && params[1] == GL_GREEN && params[2] == GL_BLUE && params[3] == GL_ALPHA)
+        texture->swizzle = ES3_SWIZZLE_NONE;
+    else
+        es3WarnLost("texture swizzles other than luminance and alpha");
+}
+
+void APIENTRY es3_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                               GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    es3Flush();
+    Format f = esFormat(internalFormat, format, type);
+    Es3Texture* texture = boundTexture(target);
+    es3SetActiveUnit(es3.state.activeUnit);
+    if (texture) describeImage(target, texture, f);
+    gles.TexImage2D(target, level, f.internalFormat, width, height, border, f.format, f.type, pixels);
+}
+
+void APIENTRY es3_glTexImage3D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                               GLsizei depth, GLint border, GLenum format, GLenum type, const void* pixels) {
+    es3Flush();
+    Format f = esFormat(internalFormat, format, type);
+    Es3Texture* texture = boundTexture(target);
+    es3SetActiveUnit(es3.state.activeUnit);
+    if (texture) describeImage(target, texture, f);
+    gles.TexImage3D(target, level, f.internalFormat, width, height, depth, border, f.format, f.type, pixels);
+}
+
+void APIENTRY es3_glCopyTexSubImage3D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint zoffset,
+                                      GLint x, GLint y, GLsizei width, GLsizei height) {
+    es3Flush();
+    es3SetActiveUnit(es3.state.activeUnit);
+    gles.CopyTexSubImage3D(target, level, xoffset, yoffset, zoffset, x, y, width, height);
+}
+
+void APIENTRY es3_glGenerateMipmapEXT(GLenum target) {
+    es3Flush();
+    es3SetActiveUnit(es3.state.activeUnit);
+    gles.GenerateMipmap(target);
+}
+
+// Level 0 as given, then each smaller level halved from the one above as GLU halves it.
+GLint APIENTRY es3_gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
+                                     GLenum format, GLenum type, const void* data) {
+    if (format != GL_RGBA || type != GL_UNSIGNED_BYTE || width < 1 || height < 1) {
+        es3WarnLost("mipmaps of images other than RGBA bytes");
+        return GLU_INVALID_ENUM;
+    }
+    es3_glTexImage2D(target, 0, internalFormat, width, height, 0, format, type, data);
+    std::vector<unsigned char> levels[2];
+    const unsigned char* above = (const unsigned char*)data;
+    int w = width, h = height;
+    for (int level = 1; w > 1 || h > 1; level++) {
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        std::vector<unsigned char>& next = levels[level % 2];
+        next.resize((size_t)nw * nh * 4);
+        es3HalveImage(above, w, h, next.data());
+        es3_glTexImage2D(target, level, internalFormat, nw, nh, 0, format, type, next.data());
+        above = next.data();
+        w = nw, h = nh;
+    }
+    return 0;
+}

@@ -1,0 +1,471 @@
+// GLSL 1.20 to GLSL ES 3.00 on tokens: the text is split into tokens (comments, spaces and
+// preprocessor lines kept as they are), legacy names are replaced in place, and the
+// declarations they need go in a header ended by #line, so that every line keeps its number.
+#include "engine/es3/translate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum TokenKind { TOKEN_IDENT, TOKEN_NUMBER, TOKEN_PUNCT, TOKEN_SPACE, TOKEN_NEWLINE, TOKEN_COMMENT };
+
+struct Token {
+    TokenKind kind;
+    std::string text;
+    bool directive;      // part of a preprocessor line
+    bool lookup;         // a texture lookup renamed from its legacy name
+    std::string before;  // inserted before the text
+    std::string after;   // inserted after it
+};
+
+const size_t NONE = (size_t)-1;
+const int SLOTS = 8;  // texture units, texture coordinate sets and draw buffers the translator knows
+
+const struct {
+    const char* legacy;
+    const char* es;
+} kLookups[] = {
+    {"texture2D", "texture"},
+    {"texture3D", "texture"},
+    {"textureCube", "texture"},
+    {"texture2DLod", "textureLod"},
+    {"texture3DLod", "textureLod"},
+    {"textureCubeLod", "textureLod"},
+    {"texture2DProj", "textureProj"},
+    {"texture3DProj", "textureProj"},
+    {"texture2DProjLod", "textureProjLod"},
+    {"texture3DProjLod", "textureProjLod"},
+    {"texture2DGrad", "textureGrad"},
+    {"texture3DGrad", "textureGrad"},
+    {"textureCubeGrad", "textureGrad"},
+    {"texture2DGradARB", "textureGrad"},
+    {"texture3DGradARB", "textureGrad"},
+    {"textureCubeGradARB", "textureGrad"},
+    {"texture2DProjGrad", "textureProjGrad"},
+    {"texture3DProjGrad", "textureProjGrad"},
+    {"texture2DProjGradARB", "textureProjGrad"},
+    {"texture3DProjGradARB", "textureProjGrad"},
+};
+
+// Built-in matrices, uniforms named vorn_ + the name without gl_.
+const struct {
+    const char* legacy;
+    const char* type;
+} kMatrices[] = {
+    {"gl_ModelViewMatrix", "mat4"},
+    {"gl_ProjectionMatrix", "mat4"},
+    {"gl_ModelViewProjectionMatrix", "mat4"},
+    {"gl_ModelViewMatrixInverse", "mat4"},
+    {"gl_ProjectionMatrixInverse", "mat4"},
+    {"gl_ModelViewProjectionMatrixInverse", "mat4"},
+    {"gl_NormalMatrix", "mat3"},
+};
+const int MATRIX_COUNT = (int)(sizeof kMatrices / sizeof kMatrices[0]);
+const int MVP = 2;  // kMatrices index of gl_ModelViewProjectionMatrix
+
+const char* const kSamplerTypes[] = {"sampler2D", "sampler3D", "samplerCube"};
+
+const char* const kHeader =
+    "#version 300 es\n"
+    "precision highp float; precision highp int; precision highp sampler2D; precision highp sampler3D; "
+    "precision highp samplerCube;\n";
+const char* const kCommonHeader =
+    "#define vorn_ARB_shader_texture_lod 1\n"
+    "vec4 vorn_swizzle(vec4 t, mat3x4 s) { return t * s[0] + t.rrrr * s[1] + s[2]; }\n";
+
+// What one stage uses of the legacy built-ins, and its own declarations that matter.
+struct Usage {
+    bool vertexStage;
+    bool position, normal, color;  // vertex inputs
+    bool multiTexCoord[SLOTS];
+    bool matrix[MATRIX_COUNT];
+    bool textureMatrix[SLOTS];
+    bool texCoord[SLOTS];
+    bool frontColor;  // vertex: writes gl_FrontColor; fragment: reads gl_Color
+    bool fragColor;
+    bool fragData[SLOTS];
+    bool hasMain;
+    std::vector<std::string> samplers;  // sampler uniforms declared at global scope
+};
+
+bool isIdentStart(char c) { return std::isalpha((unsigned char)c) || c == '_'; }
+bool isIdentChar(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
+bool isCode(const Token& t) { return t.kind != TOKEN_SPACE && t.kind != TOKEN_NEWLINE && t.kind != TOKEN_COMMENT; }
+bool isPunct(const Token& t, char c) { return t.kind == TOKEN_PUNCT && t.text[0] == c; }
+
+std::vector<Token> lex(const std::string& s) {
+    std::vector<Token> tokens;
+    size_t n = s.size(), i = 0;
+    bool lineStart = true, inDirective = false;
+    while (i < n) {
+        size_t start = i;
+        char c = s[i];
+        TokenKind kind;
+        if (c == '\n') {
+            kind = TOKEN_NEWLINE;
+            i++;
+        } else if (c == '\\' && inDirective && (s.compare(i + 1, 1, "\n") == 0 || s.compare(i + 1, 2, "\r\n") == 0)) {
+            kind = TOKEN_SPACE;  // a directive's line continuation
+            i += s[i + 1] == '\r' ? 3 : 2;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            kind = TOKEN_SPACE;
+            while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\f' || s[i] == '\v')) i++;
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+            kind = TOKEN_COMMENT;
+            while (i < n && s[i] != '\n') i++;
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            kind = TOKEN_COMMENT;
+            size_t end = s.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else if (isIdentStart(c)) {
+            kind = TOKEN_IDENT;
+            while (i < n && isIdentChar(s[i])) i++;
+        } else if (std::isdigit((unsigned char)c) || (c == '.' && i + 1 < n && std::isdigit((unsigned char)s[i + 1]))) {
+            kind = TOKEN_NUMBER;
+            bool hex = c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X');
+            i++;
+            while (i < n && (isIdentChar(s[i]) || s[i] == '.' ||
+                             (!hex && (s[i] == '+' || s[i] == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E'))))
+                i++;
+        } else {
+            kind = TOKEN_PUNCT;
+            if (c == '#' && lineStart) inDirective = true;
+            i++;
+        }
+        tokens.push_back({kind, s.substr(start, i - start), inDirective, false, "", ""});
+        if (kind == TOKEN_NEWLINE) {
+            lineStart = true;
+            inDirective = false;
+        } else if (kind != TOKEN_SPACE && kind != TOKEN_COMMENT) {
+            lineStart = false;
+        }
+    }
+    return tokens;
+}
+
+// The next code token after i in the same kind of text (code or one directive), or NONE.
+size_t nextCode(const std::vector<Token>& t, size_t i) {
+    for (size_t j = i + 1; j < t.size(); j++) {
+        if (t[j].kind == TOKEN_NEWLINE && t[i].directive) return NONE;
+        if (!isCode(t[j])) continue;
+        return t[j].directive == t[i].directive ? j : NONE;
+    }
+    return NONE;
+}
+
+// The ')' that closes the '(' at open, counting the code outside directives; NONE when missing.
+size_t matchingParen(const std::vector<Token>& t, size_t open) {
+    int depth = 0;
+    for (size_t j = open; j < t.size(); j++) {
+        if (t[j].directive || t[j].kind != TOKEN_PUNCT) continue;
+        if (t[j].text[0] == '(') depth++;
+        if (t[j].text[0] == ')' && --depth == 0) return j;
+    }
+    return NONE;
+}
+
+// Removes a token from the output and from the code; the line breaks it held stay.
+void blank(Token& t) {
+    std::string breaks;
+    for (char c : t.text)
+        if (c == '\n') breaks += c;
+    t.text = breaks;
+    if (t.kind != TOKEN_NEWLINE) t.kind = TOKEN_SPACE;
+}
+
+// "name [ K ]" with K a single digit below SLOTS at i: K, with *end the ']'; -1 otherwise.
+int literalIndex(const std::vector<Token>& t, size_t i, size_t* end) {
+    size_t open = nextCode(t, i);
+    if (open == NONE || !isPunct(t[open], '[')) return -1;
+    size_t index = nextCode(t, open);
+    if (index == NONE || t[index].kind != TOKEN_NUMBER || t[index].text.size() != 1) return -1;
+    int k = t[index].text[0] - '0';
+    size_t close = nextCode(t, index);
+    if (k < 0 || k >= SLOTS || close == NONE || !isPunct(t[close], ']')) return -1;
+    *end = close;
+    return k;
+}
+
+// Replaces the tokens i..end by text.
+void replaceSpan(std::vector<Token>& t, size_t i, size_t end, const std::string& text) {
+    t[i].text = text;
+    for (size_t j = i + 1; j <= end; j++) blank(t[j]);
+}
+
+// "uniform [precision] samplerXX a, b;" at i: adds the names (arrays are left out: a lookup
+// through one never names the uniform alone).
+void readSamplerUniform(const std::vector<Token>& t, size_t i, std::vector<std::string>* samplers) {
+    size_t j = nextCode(t, i);
+    if (j != NONE && (t[j].text == "lowp" || t[j].text == "mediump" || t[j].text == "highp")) j = nextCode(t, j);
+    if (j == NONE ||
+        std::find(std::begin(kSamplerTypes), std::end(kSamplerTypes), t[j].text) == std::end(kSamplerTypes))
+        return;
+    for (j = nextCode(t, j); j != NONE && t[j].kind == TOKEN_IDENT; j = nextCode(t, j)) {
+        size_t k = nextCode(t, j);
+        if (k != NONE && isPunct(t[k], '[')) {
+            while (k != NONE && !isPunct(t[k], ']')) k = nextCode(t, k);
+            if (k != NONE) k = nextCode(t, k);
+        } else {
+            samplers->push_back(t[j].text);
+        }
+        if (k == NONE || !isPunct(t[k], ',')) return;
+        j = k;
+    }
+}
+
+// Renames the legacy names of one stage in place and records what the stage uses.
+void renameBuiltins(std::vector<Token>& t, Usage* u) {
+    int depth = 0;           // braces
+    size_t previous = NONE;  // the last code token outside directives
+    for (size_t i = 0; i < t.size(); i++) {
+        Token& tok = t[i];
+        if (tok.kind == TOKEN_PUNCT && !tok.directive) {
+            if (tok.text[0] == '{') depth++;
+            if (tok.text[0] == '}') depth--;
+        }
+        if (tok.kind != TOKEN_IDENT) {
+            if (isCode(tok) && !tok.directive) previous = i;
+            continue;
+        }
+        const std::string name = tok.text;
+        if (name == "GL_ARB_shader_texture_lod") tok.text = "vorn_ARB_shader_texture_lod";
+        for (const auto& lookup : kLookups)
+            if (name == lookup.legacy) {
+                tok.text = lookup.es;
+                tok.lookup = !tok.directive;
+            }
+        if (tok.directive) continue;
+        size_t end = NONE;
+        int k;
+        if (name == "varying") {
+            tok.text = u->vertexStage ? "out" : "in";
+        } else if (name == "attribute" && u->vertexStage) {
+            tok.text = "in";
+        } else if (name == "main" && depth == 0 && previous != NONE && t[previous].text == "void" &&
+                   nextCode(t, i) != NONE && isPunct(t[nextCode(t, i)], '(')) {
+            tok.text = "vorn_main";
+            u->hasMain = true;
+        } else if (name == "uniform" && depth == 0) {
+            readSamplerUniform(t, i, &u->samplers);
+        } else if (name == "gl_TexCoord" && (k = literalIndex(t, i, &end)) >= 0) {
+            replaceSpan(t, i, end, "vorn_TexCoord" + std::to_string(k));
+            u->texCoord[k] = true;
+        } else if (name == "gl_TextureMatrix" && (k = literalIndex(t, i, &end)) >= 0) {
+            replaceSpan(t, i, end, "vorn_TextureMatrix" + std::to_string(k));
+            u->textureMatrix[k] = true;
+        } else if (name == "gl_Color") {
+            tok.text = u->vertexStage ? "vorn_Color" : "vorn_FrontColor";
+            (u->vertexStage ? u->color : u->frontColor) = true;
+        } else if (u->vertexStage) {
+            if (name == "gl_Vertex") {
+                tok.text = "vorn_Vertex";
+                u->position = true;
+            } else if (name == "gl_Normal") {
+                tok.text = "vorn_Normal";
+                u->normal = true;
+            } else if (name == "gl_FrontColor") {
+                tok.text = "vorn_FrontColor";
+                u->frontColor = true;
+            } else if (name.size() == 17 && name.compare(0, 16, "gl_MultiTexCoord") == 0 && name[16] >= '0' &&
+                       name[16] < '0' + SLOTS) {
+                tok.text = "vorn_" + name.substr(3);
+                u->multiTexCoord[name[16] - '0'] = true;
+            } else if (name == "ftransform") {
+                size_t open = nextCode(t, i), close = open == NONE ? NONE : nextCode(t, open);
+                if (close != NONE && isPunct(t[open], '(') && isPunct(t[close], ')')) {
+                    replaceSpan(t, i, close, "(vorn_ModelViewProjectionMatrix * vorn_Vertex)");
+                    u->matrix[MVP] = u->position = true;
+                }
+            }
+        } else if (name == "gl_FragColor") {
+            tok.text = "vorn_FragColor";
+            u->fragColor = u->fragData[0] = u->fragData[1] = true;
+        } else if (name == "gl_FragData" && (k = literalIndex(t, i, &end)) >= 0) {
+            replaceSpan(t, i, end, "vorn_FragData" + std::to_string(k));
+            u->fragData[k] = true;
+        }
+        for (int m = 0; m < MATRIX_COUNT; m++)
+            if (name == kMatrices[m].legacy) {
+                tok.text = "vorn_" + name.substr(3);
+                u->matrix[m] = true;
+            }
+        previous = i;
+    }
+}
+
+// The sampler parameters in the parentheses that open at open (a function's parameter list).
+std::vector<std::string> samplerParameters(const std::vector<Token>& t, size_t open, size_t close) {
+    std::vector<std::string> names;
+    for (size_t j = open; j < close; j++) {
+        if (t[j].directive || t[j].kind != TOKEN_IDENT) continue;
+        if (std::find(std::begin(kSamplerTypes), std::end(kSamplerTypes), t[j].text) == std::end(kSamplerTypes))
+            continue;
+        size_t name = nextCode(t, j);
+        if (name != NONE && name < close && t[name].kind == TOKEN_IDENT) names.push_back(t[name].text);
+    }
+    return names;
+}
+
+// Wraps every lookup whose sampler is a global sampler uniform of the stage in vorn_swizzle.
+// A function's sampler parameter hides a uniform of the same name within its body.
+void wrapLookups(std::vector<Token>& t, const std::vector<std::string>& samplers) {
+    int depth = 0;
+    std::vector<std::string> parameters, hidden;
+    for (size_t i = 0; i < t.size(); i++) {
+        if (!isCode(t[i]) || t[i].directive) continue;
+        if (isPunct(t[i], '{')) {
+            if (depth++ == 0) hidden = parameters;
+        } else if (isPunct(t[i], '}')) {
+            if (--depth == 0) hidden.clear();
+        } else if (isPunct(t[i], ';') && depth == 0) {
+            parameters.clear();
+        } else if (t[i].kind == TOKEN_IDENT && depth == 0) {
+            size_t open = nextCode(t, i);
+            size_t close = open != NONE && isPunct(t[open], '(') ? matchingParen(t, open) : NONE;
+            if (close != NONE) parameters = samplerParameters(t, open, close);
+        }
+        if (!t[i].lookup) continue;
+        size_t open = nextCode(t, i);
+        if (open == NONE || !isPunct(t[open], '(')) continue;
+        size_t close = matchingParen(t, open);
+        size_t first = nextCode(t, open);
+        if (close == NONE || first == NONE || t[first].kind != TOKEN_IDENT) continue;
+        size_t after = nextCode(t, first);
+        if (after == NONE || !(isPunct(t[after], ',') || after == close)) continue;
+        const std::string& sampler = t[first].text;
+        if (std::find(samplers.begin(), samplers.end(), sampler) == samplers.end() ||
+            std::find(hidden.begin(), hidden.end(), sampler) != hidden.end())
+            continue;
+        t[i].before = "vorn_swizzle(" + t[i].before;
+        t[close].after += ", vorn_Swizzle_" + sampler + ")";
+    }
+}
+
+// Blanks the directive that starts at the '#' at i, keeping its line breaks; returns its end.
+size_t blankDirective(std::vector<Token>& t, size_t i) {
+    for (; i < t.size() && t[i].directive; i++) blank(t[i]);
+    return i;
+}
+
+// The directive's name when the '#' at i starts one ("version", "extension", ...).
+std::string directiveName(const std::vector<Token>& t, size_t i) {
+    size_t j = nextCode(t, i);
+    return j != NONE && t[j].kind == TOKEN_IDENT ? t[j].text : "";
+}
+
+// Drops the #version line that leads the text and every #extension line. Returns the number
+// the first remaining line must have: 2 when the leading #version line went, else 1.
+int dropDirectives(std::vector<Token>& t) {
+    int firstLine = 1;
+    bool leading = true;  // nothing but comments and blank lines so far
+    for (size_t i = 0; i < t.size(); i++) {
+        if (!isCode(t[i])) continue;
+        bool starts = isPunct(t[i], '#') && t[i].directive;
+        std::string name = starts ? directiveName(t, i) : "";
+        if (name == "extension" || (name == "version" && leading)) {
+            size_t end = blankDirective(t, i);
+            if (name == "version" && i == 0 && t[end - 1].kind == TOKEN_NEWLINE) {
+                t[end - 1].text.clear();  // the first line itself goes: #line numbers the next one
+                firstLine = 2;
+            }
+            i = end - 1;
+        }
+        leading = false;
+    }
+    return firstLine;
+}
+
+std::string slot(const char* text, int k) { return text + std::to_string(k); }
+
+std::string vertexHeader(const Usage& v, const Usage& f) {
+    std::string h = kHeader;
+    h += "invariant gl_Position;\n";
+    h += kCommonHeader;
+    if (v.position) h += "layout(location = 0) in vec4 vorn_Vertex;\n";
+    if (v.normal) h += "layout(location = 1) in vec3 vorn_Normal;\n";
+    if (v.color) h += "layout(location = 2) in vec4 vorn_Color;\n";
+    for (int k = 0; k < SLOTS; k++)
+        if (v.multiTexCoord[k])
+            h += "layout(location = " + std::to_string(3 + k) + ") in vec4 " + slot("vorn_MultiTexCoord", k) + ";\n";
+    for (int k = 0; k < SLOTS; k++)
+        if (v.texCoord[k] || f.texCoord[k]) h += "out vec4 " + slot("vorn_TexCoord", k) + ";\n";
+    if (v.frontColor || f.frontColor) h += "out vec4 vorn_FrontColor;\n";
+    return h;
+}
+
+std::string fragmentHeader(const Usage& f) {
+    std::string h = kHeader;
+    h += kCommonHeader;
+    h += "uniform int vorn_AlphaTest;\nuniform float vorn_AlphaRef;\n";
+    for (int k = 0; k < SLOTS; k++)
+        if (f.texCoord[k]) h += "in vec4 " + slot("vorn_TexCoord", k) + ";\n";
+    if (f.frontColor) h += "in vec4 vorn_FrontColor;\n";
+    if (f.fragColor) h += "vec4 vorn_FragColor;\n";
+    for (int k = 0; k < SLOTS; k++)
+        if (f.fragData[k])
+            h += "layout(location = " + std::to_string(k) + ") out vec4 " + slot("vorn_FragData", k) + ";\n";
+    return h;
+}
+
+// Declarations both stages make alike: matrices and the swizzles of the samplers.
+std::string uniforms(const Usage& u) {
+    std::string h;
+    for (int m = 0; m < MATRIX_COUNT; m++)
+        if (u.matrix[m])
+            h += std::string("uniform ") + kMatrices[m].type + " vorn_" + (kMatrices[m].legacy + 3) + ";\n";
+    for (int k = 0; k < SLOTS; k++)
+        if (u.textureMatrix[k]) h += "uniform mat4 " + slot("vorn_TextureMatrix", k) + ";\n";
+    for (const std::string& sampler : u.samplers) h += "uniform mat3x4 vorn_Swizzle_" + sampler + ";\n";
+    return h;
+}
+
+std::string vertexMain(const Usage& v) {
+    std::string m = "void main()\n{\n    vorn_main();\n";
+    // The fixed pipeline clamps the vertex colours it interpolates.
+    if (v.frontColor) m += "    vorn_FrontColor = clamp(vorn_FrontColor, 0.0, 1.0);\n";
+    return m + "}\n";
+}
+
+std::string fragmentMain(const Usage& f) {
+    std::string m = "void main()\n{\n    vorn_main();\n";
+    // gl_FragColor goes to every draw buffer.
+    if (f.fragColor) m += "    vorn_FragData0 = vorn_FragColor;\n    vorn_FragData1 = vorn_FragColor;\n";
+    // The alpha test: vorn_AlphaTest's bits 0, 1 and 2 fail alpha below, equal to and above
+    // the reference (0 always passes, 7 never), so the outcome's bit index picks the verdict.
+    if (f.fragData[0])
+        m += "    float vorn_alpha = vorn_FragData0.a;\n"
+             "    int vorn_outcome = int(vorn_alpha >= vorn_AlphaRef) + int(vorn_alpha > vorn_AlphaRef);\n"
+             "    if (((vorn_AlphaTest >> vorn_outcome) & 1) != 0) discard;\n";
+    return m + "}\n";
+}
+
+std::string join(const std::vector<Token>& t) {
+    std::string s;
+    for (const Token& tok : t) s += tok.before + tok.text + tok.after;
+    if (!s.empty() && s.back() != '\n') s += '\n';
+    return s;
+}
+
+}  // namespace
+
+TranslatedShaders es3TranslateShaders(const std::string& vertex, const std::string& fragment) {
+    std::vector<Token> vt = lex(vertex), ft = lex(fragment);
+    int vertexLine = dropDirectives(vt), fragmentLine = dropDirectives(ft);
+    Usage v{}, f{};
+    v.vertexStage = true;
+    renameBuiltins(vt, &v);
+    renameBuiltins(ft, &f);
+    wrapLookups(vt, v.samplers);
+    wrapLookups(ft, f.samplers);
+
+    TranslatedShaders out;
+    out.vertex = vertexHeader(v, f) + uniforms(v) + "#line " + std::to_string(vertexLine) + "\n" + join(vt);
+    out.fragment = fragmentHeader(f) + uniforms(f) + "#line " + std::to_string(fragmentLine) + "\n" + join(ft);
+    if (v.hasMain) out.vertex += vertexMain(v);
+    if (f.hasMain) out.fragment += fragmentMain(f);
+    return out;
+}
