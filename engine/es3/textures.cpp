@@ -35,19 +35,6 @@ GLenum floatFormat(int channels) {
     return floats.halfFloat ? GL_RGBA16F : GL_RGBA32F;
 }
 
-// The texture's record takes how its new image reads; an image ES cannot filter changes the
-// filters its texture was given before to those ES can sample with.
-void describeImage(GLenum target, Es3Texture* texture, const Format& f) {
-    texture->swizzle = f.swizzle;
-    int unfilterable = (f.internalFormat == GL_RGBA32F || f.internalFormat == GL_R32F) && floats.unfilterable;
-    if (unfilterable == texture->unfilterable) return;
-    texture->unfilterable = unfilterable;
-    if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z) target = GL_TEXTURE_CUBE_MAP;
-    gles.TexParameteri(target, GL_TEXTURE_MIN_FILTER,
-                       es3TextureParam(texture, GL_TEXTURE_MIN_FILTER, texture->params.minFilter));
-    gles.TexParameteri(target, GL_TEXTURE_MAG_FILTER,
-                       es3TextureParam(texture, GL_TEXTURE_MAG_FILTER, texture->params.magFilter));
-}
 
 // ES's sized format, its format and its type for a legacy texture image, and how it reads.
 struct Format {
@@ -76,6 +63,20 @@ Format esFormat(GLint internalFormat, GLenum format, GLenum type) {
     case GL_R16F: return {(GLint)floatFormat(1), GL_RED, GL_FLOAT, ES3_SWIZZLE_NONE};
     default: return {internalFormat, format, type, ES3_SWIZZLE_NONE};
     }
+}
+
+// The texture's record takes how its new image reads; an image ES cannot filter changes the
+// filters its texture was given before to those ES can sample with.
+void describeImage(GLenum target, Es3Texture* texture, const Format& f) {
+    texture->swizzle = f.swizzle;
+    int unfilterable = (f.internalFormat == GL_RGBA32F || f.internalFormat == GL_R32F) && floats.unfilterable;
+    if (unfilterable == texture->unfilterable) return;
+    texture->unfilterable = unfilterable;
+    if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z) target = GL_TEXTURE_CUBE_MAP;
+    gles.TexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                       es3TextureParam(texture, GL_TEXTURE_MIN_FILTER, texture->params.minFilter));
+    gles.TexParameteri(target, GL_TEXTURE_MAG_FILTER,
+                       es3TextureParam(texture, GL_TEXTURE_MAG_FILTER, texture->params.magFilter));
 }
 
 const Es3TextureParams defaultParams = {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_REPEAT, 1000};
