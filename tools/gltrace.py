@@ -9,9 +9,12 @@
       a table, one row per COUNTS line (the output of count), averaged per frame
   gltrace.py legend
       what each column counts
-  gltrace.py check TRACE
+  gltrace.py check TRACE [--streamed]
       fails (status 1) when a captured frame waits more than once beyond its read-back, or
-      uploads, links a program, compiles a display list or looks a uniform up by name
+      uploads, links a program, compiles a display list or looks a uniform up by name;
+      --streamed allows uploads to buffers made for streaming (the es3 profile's)
+  gltrace.py names TRACE
+      every GL function the whole trace calls, loading included, one a line
 
 TRACE is an apitrace file (.trace), dumped here with `apitrace dump`, or the text of such a
 dump. Frames end at the swap (eglSwapBuffers and its kin). A capture reads each finished frame
@@ -43,6 +46,7 @@ LISTS = ["glNewList"]
 
 COLUMNS = [("calls", "GL calls"), ("draws", "draws"), ("client", "draws from client arrays"),
            ("waits", "waits beyond the capture's read-back"), ("uploads", "uploads"),
+           ("streamed", "uploads to streamed buffers (GL_STREAM_DRAW)"),
            ("links", "program links"), ("lists", "display lists compiled"),
            ("lookups", "uniform look-ups by name")]
 
@@ -156,7 +160,7 @@ def count(frame):
         elif is_lookup(name):
             kind = "lookups"
         elif is_upload(name):
-            kind = "uploads"
+            kind = "streamed" if "GL_STREAM_DRAW" in line else "uploads"
         elif is_link(name):
             kind = "links"
         elif is_wait(name) and i != frame.readback:
@@ -272,7 +276,8 @@ def command_legend():
         "indices from program memory (client arrays)" % ", ".join(DRAWS),
         "waits: %s, not counting the capture's read-back of the finished frame nor the look-ups by "
         "name" % ", ".join(WAITS),
-        "uploads: %s" % ", ".join(UPLOADS),
+        "uploads: %s; streamed: those of buffers made for streaming (GL_STREAM_DRAW), which the "
+        "es3 profile fills anew for each draw of immediate mode and client arrays" % ", ".join(UPLOADS),
         "links: %s; lists: %s; lookups: %s" % (", ".join(LINKS), ", ".join(LISTS), ", ".join(LOOKUPS)),
         "per frame, averaged over the captured frames from the first frame of the show on (the "
         "loading is left out; the first frame also has the loading's last state reset)"]
@@ -280,7 +285,7 @@ def command_legend():
         print(textwrap.fill(entry, 100, subsequent_indent="  "))
 
 
-def command_check(path):
+def command_check(path, streamed):
     frames_ = read_frames(path)
     if not frames_:
         print("gltrace: %s has no captured frame (no glReadPixels before a swap)" % path)
@@ -291,6 +296,9 @@ def command_check(path):
     calls = collections.defaultdict(collections.Counter)
     for frame in frames_:
         n, _, offending = count(frame)
+        if not streamed:
+            n["uploads"] += n["streamed"]
+            offending["uploads"] += offending["streamed"]
         for kind, allowed in budget.items():
             if n[kind] > allowed:
                 over[kind] += 1
@@ -304,6 +312,16 @@ def command_check(path):
                     "%s x%d" % (line, k) for line, k in calls[kind].most_common(5))))
     print("%d captured frames, %s" % (len(frames_), "over budget" if over else "within budget"))
     return 1 if over else 0
+
+
+def command_names(path):
+    names = set()
+    for line in dump_lines(path):
+        m = CALL.match(line)
+        if m and is_gl(m.group(1)) and not line.rstrip("\n").endswith("// fake"):
+            names.add(m.group(1))
+    for name in sorted(names):
+        print(name)
 
 
 def main(argv):
@@ -335,8 +353,14 @@ def main(argv):
     if args == ["legend"]:
         command_legend()
         return 0
+    streamed = "--streamed" in args
+    if streamed:
+        args.remove("--streamed")
     if args[:1] == ["check"] and len(args) == 2:
-        return command_check(args[1])
+        return command_check(args[1], streamed)
+    if args[:1] == ["names"] and len(args) == 2:
+        command_names(args[1])
+        return 0
     print(__doc__.split("\n\n")[1], file=sys.stderr)
     return 2
 

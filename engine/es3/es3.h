@@ -168,7 +168,7 @@ struct Es3TextureUnit {
 struct Es3Enables {
     int cullFace, blend, depthTest, stencilTest, scissorTest, dither, alphaTest, polygonOffsetFill;
     int lighting, fog, normalize, autoNormal, colorMaterial, lineSmooth, polygonSmooth, pointSmooth, lineStipple,
-        colorLogicOp, multisample, pointSprite, programPointSize;
+        colorLogicOp, indexLogicOp, multisample, pointSprite, programPointSize;
     int clipPlane[6];
     int texture1D[ES3_UNITS];
     int texture[ES3_UNITS][ES3_TARGETS];  // fixed-function texturing (glEnable(GL_TEXTURE_2D) and its like)

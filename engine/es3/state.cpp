@@ -51,6 +51,7 @@ int* capFlag(GLenum cap) {
     case GL_POINT_SMOOTH: return &on.pointSmooth;
     case GL_LINE_STIPPLE: return &on.lineStipple;
     case GL_COLOR_LOGIC_OP: return &on.colorLogicOp;
+    case GL_INDEX_LOGIC_OP: return &on.indexLogicOp;
     case GL_MULTISAMPLE: return &on.multisample;
     case GL_POINT_SPRITE: return &on.pointSprite;
     case GL_VERTEX_PROGRAM_POINT_SIZE: return &on.programPointSize;
@@ -75,7 +76,8 @@ void enable(GLenum cap, int on) {
         *flag = on;
         return;
     }
-    // Caps the engine only passes on (debug output).
+    // Caps the driver keeps itself (debug output); others of legacy GL's have no effect here.
+    if (cap != GL_DEBUG_OUTPUT && cap != GL_DEBUG_OUTPUT_SYNCHRONOUS) return;
     if (on) gles.Enable(cap);
     else gles.Disable(cap);
 }
@@ -479,7 +481,7 @@ void APIENTRY es3_glPopAttrib() {
     if (mask & GL_COLOR_BUFFER_BIT) {
         on.alphaTest = was.on.alphaTest, s.alphaFunc = was.alphaFunc, s.alphaRef = was.alphaRef;
         on.blend = was.on.blend, s.blendSrc = was.blendSrc, s.blendDst = was.blendDst;
-        on.dither = was.on.dither, on.colorLogicOp = was.on.colorLogicOp;
+        on.dither = was.on.dither, on.colorLogicOp = was.on.colorLogicOp, on.indexLogicOp = was.on.indexLogicOp;
         memcpy(s.colorMask, was.colorMask, sizeof s.colorMask);
         memcpy(s.clearColor, was.clearColor, sizeof s.clearColor);
     }
@@ -523,14 +525,15 @@ void APIENTRY es3_glPopAttrib() {
         memcpy(on.texture, was.on.texture, sizeof on.texture);
         memcpy(on.texGen, was.on.texGen, sizeof on.texGen);
         for (int u = 0; u < ES3_UNITS; u++) {
+            GLuint boundNow[ES3_TARGETS];
+            memcpy(boundNow, s.units[u].bound, sizeof boundNow);
             s.units[u] = was.units[u];
             for (int t = 0; t < ES3_TARGETS; t++) {
-                if (!saved.textures[u][t].name) continue;
-                restoreParams(u, t, saved.textures[u][t]);
-            }
-            for (int t = 0; t < ES3_TARGETS; t++) {
-                es3SetActiveUnit(u);
-                gles.BindTexture(es3TargetEnum(t), s.units[u].bound[t]);
+                if (s.units[u].bound[t] != boundNow[t]) {
+                    es3SetActiveUnit(u);
+                    gles.BindTexture(es3TargetEnum(t), s.units[u].bound[t]);
+                }
+                if (saved.textures[u][t].name) restoreParams(u, t, saved.textures[u][t]);
             }
         }
     }

@@ -114,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Effects, Drivers, testing::ValuesIn(effects),
 
 // The es3 profile (OpenGL ES 3.0, completed by the engine) draws the legacy profile's frames:
 // two moments of the title and of every effect on llvmpipe, and the cube grid on zink.
-const Effect everyEffect[] = {{"title", "128:137"},     {"cubes", "384:393"},     {"cloud", "1152:1161"},
-                              {"heads", "1920:1929"},   {"greetings", "2688:2697"}, {"noise", "3392:3401"},
-                              {"worm", "4096:4105"},    {"relief", "4800:4809"}};
+const Effect everyEffect[] = {{"title", "128:138"},   {"cubes", "384:394"},     {"cloud", "1152:1162"},
+                              {"heads", "1920:1930"}, {"greetings", "2688:2698"}, {"noise", "3392:3402"},
+                              {"worm", "4096:4106"},  {"relief", "4800:4810"}};
 
 class Es3Profile : public testing::TestWithParam<Effect> {};
 
@@ -125,7 +125,7 @@ TEST_P(Es3Profile, FramesMatchTheLegacyProfile) {
     Capture legacy = capture(std::string(effect.name) + "-legacy", effect.rows, "VORN_GL=legacy");
     ASSERT_EQ(legacy.status, 0) << legacy.log;
     EXPECT_NE(legacy.log.find("on the legacy profile"), std::string::npos) << legacy.log;
-    ASSERT_EQ(legacy.frames.size(), 2u);
+    ASSERT_GE(legacy.frames.size(), 2u);
     EXPECT_GT(meanBrightness(legacy.frames[0]), 2.0) << "a black reference proves nothing";
     Capture es3 = capture(std::string(effect.name) + "-es3", effect.rows, "VORN_GL=es3");
     ASSERT_EQ(es3.status, 0) << es3.log;

@@ -1,8 +1,9 @@
 // The GL work of a frame, from apitrace traces: tools/gltrace.py on small made-up dumps (where
 // frames and the show start, what it counts, what breaks the budget), then every effect traced
-// for a few captured frames with VORN_RENDERER=hardware, which must stay within the budget: one
-// wait a frame besides the capture's read-back, and no upload, program link, display-list compile
-// or uniform look-up by name once the show has started. apitrace (whose package brings python3)
+// for a few captured frames with VORN_RENDERER=hardware on both GL profiles, which must stay
+// within the budget: one wait a frame besides the capture's read-back, and no upload (but the
+// es3 profile's streamed buffers), program link, display-list compile or uniform look-up by
+// name once the show has started; and the es3 profile calls nothing outside OpenGL ES 3.0. apitrace (whose package brings python3)
 // is installed by scripts/test; without it these tests are skipped.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +114,22 @@ TEST_F(GlTraceTool, EachKindOfWorkOverTheBudgetFailsTheCheck) {
     }
 }
 
+// The es3 profile streams immediate mode and client arrays through buffers it fills for each
+// draw: --streamed allows those uploads and no other.
+TEST_F(GlTraceTool, StreamedUploadsPassOnlyWhenAllowed) {
+    const std::string streamed = "glBufferData(GL_ARRAY_BUFFER, 48, blob(48), GL_STREAM_DRAW)\n";
+    const std::string fixed = "glBufferData(GL_ARRAY_BUFFER, 48, blob(48), GL_STATIC_DRAW)\n";
+    const struct {
+        std::string calls, options;
+        int status;
+    } cases[] = {{streamed, " --streamed", 0}, {streamed, "", 1}, {fixed, " --streamed", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.calls + c.options);
+        Result r = gltrace("check " + writeDump("streamed", loading + frame(c.calls) + shutdown) + c.options);
+        EXPECT_EQ(r.status, c.status) << r.output;
+    }
+}
+
 TEST_F(GlTraceTool, ATraceWithoutCapturedFramesFailsTheCheck) {
     // Without a read-back before a swap there is no show to judge: it must not pass unseen.
     Result r = gltrace("check " + writeDump("uncaptured", loading + loading + shutdown));
@@ -158,11 +178,31 @@ int countFrames(const std::string& dir) {
     return n;
 }
 
-class GlBudget : public testing::TestWithParam<int> {};
+// The functions of OpenGL ES 3.0, from its header (Debian's libgles-dev).
+std::set<std::string> es3Functions() {
+    std::set<std::string> names;
+    std::ifstream header("/usr/include/GLES3/gl3.h");
+    std::string line;
+    std::regex function("GL_APIENTRY (gl\\w+) *\\(");
+    std::smatch m;
+    while (std::getline(header, line))
+        if (std::regex_search(line, m, function)) names.insert(m[1]);
+    return names;
+}
+
+struct Budget {
+    int effect;
+    const char* profile;
+};
+
+void PrintTo(const Budget& b, std::ostream* out) { *out << b.profile << " effect " << b.effect; }
+
+class GlBudget : public testing::TestWithParam<Budget> {};
 
 TEST_P(GlBudget, CapturedFramesStayWithinTheBudget) {
     if (!haveApitrace()) GTEST_SKIP() << "apitrace is not installed (scripts/test installs it)";
-    int effect = GetParam();
+    int effect = GetParam().effect;
+    bool es3 = std::string(GetParam().profile) == "es3";
     // Three rows in the middle of the effect's stretch: three or four frames at 25 fps.
     Result rows = gltrace("rows --span 3");
     ASSERT_EQ(rows.status, 0) << rows.output;
@@ -170,12 +210,14 @@ TEST_P(GlBudget, CapturedFramesStayWithinTheBudget) {
     ASSERT_TRUE(std::regex_search(rows.output, m, std::regex("(^|\n)" + std::to_string(effect) + " (\\d+:\\d+)")))
         << rows.output;
     std::string range = m[2];
-    std::string base = testing::TempDir() + "gltrace-effect" + std::to_string(effect);
+    std::string base = testing::TempDir() + "gltrace-effect" + std::to_string(effect) + GetParam().profile;
     std::string trace = base + ".trace", frames = base + "-frames";
-    Result traced =
-        run("rm -rf '" + frames + "' '" + trace + "' && VORN_RENDERER=hardware apitrace trace --api egl -o '" + trace +
-            "' " + VORN_EXECUTABLE + " --frames '" + frames + "' --size 96x54 --fps 25 --rows " + range);
-    Result check = gltrace("check '" + trace + "'");
+    Result traced = run("rm -rf '" + frames + "' '" + trace + "' && VORN_GL=" + GetParam().profile +
+                        " VORN_RENDERER=hardware apitrace trace --api egl -o '" + trace + "' " + VORN_EXECUTABLE +
+                        " --frames '" + frames + "' --size 96x54 --fps 25 --rows " + range);
+    // The es3 profile fills its streamed buffers for each draw of immediate mode.
+    Result check = gltrace("check '" + trace + "'" + (es3 ? " --streamed" : ""));
+    Result names = es3 ? gltrace("names '" + trace + "'") : Result{0, ""};
     int captured = countFrames(frames);
     run("rm -rf '" + frames + "' '" + trace + "'");
     ASSERT_EQ(traced.status, 0) << traced.output;
@@ -184,9 +226,31 @@ TEST_P(GlBudget, CapturedFramesStayWithinTheBudget) {
     EXPECT_GE(captured, 3);
     EXPECT_TRUE(std::regex_search(check.output, std::regex("(^|\n)" + std::to_string(captured) + " captured frames")))
         << check.output;
+    if (!es3) return;
+    // Nothing outside OpenGL ES 3.0, loading included: no legacy call, no ARB or EXT entry point.
+    ASSERT_EQ(names.status, 0) << names.output;
+    std::set<std::string> es = es3Functions();
+    ASSERT_GT(es.size(), 200u) << "/usr/include/GLES3/gl3.h (libgles-dev) lists the functions";
+    std::istringstream called(names.output);
+    std::string name, outside;
+    int count = 0;
+    while (std::getline(called, name)) {
+        count++;
+        if (!es.count(name)) outside += " " + name;
+    }
+    EXPECT_GT(count, 30) << names.output;
+    EXPECT_EQ(outside, "") << "calls outside OpenGL ES 3.0";
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, GlBudget, testing::Range(1, 8),
-                         [](const testing::TestParamInfo<int>& info) { return "effect" + std::to_string(info.param); });
+std::vector<Budget> budgets() {
+    std::vector<Budget> all;
+    for (const char* profile : {"legacy", "es3"})
+        for (int effect = 1; effect <= 7; effect++) all.push_back({effect, profile});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, GlBudget, testing::ValuesIn(budgets()), [](const testing::TestParamInfo<Budget>& info) {
+    return std::string(info.param.profile) + "Effect" + std::to_string(info.param.effect);
+});
 
 }  // namespace
