@@ -50,15 +50,11 @@ int vornMain(int argc, const char* const* argv) {
         line += length + (end ? 1 : 0);
     }
     // The GL profile: --gl, else VORN_GL, else legacy.
-    const char* profileName = platformGetEnv("VORN_GL");
-    if (options.glProfile < 0 && profileName && *profileName) {
-        options.glProfile = vornParseGLProfile(profileName);
-        if (options.glProfile < 0) {
-            fprintf(stderr, "vorn: VORN_GL: '%s' is not valid; expected legacy or es3\n", profileName);
-            return 2;
-        }
+    vornGLProfile = options.glProfile >= 0 ? options.glProfile : vornGLProfileFromEnvironment();
+    if (vornGLProfile < 0) {
+        fprintf(stderr, "vorn: VORN_GL: '%s' is not valid; expected legacy or es3\n", platformGetEnv("VORN_GL"));
+        return 2;
     }
-    vornGLProfile = options.glProfile < 0 ? VORN_GL_LEGACY : options.glProfile;
     if (vornGLProfile == VORN_GL_ES3 && !platformOffersES3()) {
         fprintf(stderr, "vorn: --gl es3: this build's window system makes desktop OpenGL contexts only\n");
         return 2;

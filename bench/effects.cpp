@@ -17,6 +17,7 @@
 #include "demo/timeline.h"
 #include "engine/gl.h"
 #include "engine/post.h"
+#include "engine/profile.h"
 #include "engine/state.h"
 #include "engine/target.h"
 #include "platform/audio/bass.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
     if (frames < 1) frames = 1;
     int only = argc > 3 ? atoi(argv[3]) : 0;  // 1-7: that effect alone; 8: the composition alone
 
+    vornGLProfile = vornGLProfileFromEnvironment();  // VORN_GL=es3 measures the es3 profile
+    if (vornGLProfile < 0) vornGLProfile = VORN_GL_LEGACY;
     double cpu0 = cpuMs(), wall0 = wallMs();
     vornUseOffscreen(width, height, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
@@ -147,7 +150,7 @@ int main(int argc, char** argv) {
     appState.startPauseMs = 0;
     appStart();
     glFinish();
-    printf("size %dx%d, %d frames per figure\n", width, height, frames);
+    printf("size %dx%d, %d frames per figure, %s profile\n", width, height, frames, vornGLProfileName(vornGLProfile));
     printf("start-up: %.0f ms processor, %.0f ms wall\n", cpuMs() - cpu0, wallMs() - wall0);
 
     // Each effect from four patterns into its stretch of the show (see the "fxnum" track).

@@ -16,6 +16,7 @@
 #include "base/jobs.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
+#include "engine/profile.h"
 #include "engine/state.h"
 #include "platform/audio/bass.h"
 #include "platform/platform.h"
@@ -31,6 +32,8 @@ static double cpuSeconds(clockid_t clock) {
 int main(int argc, char** argv) {
     double t0 = platformSeconds();
     int frames = argc > 1 ? atoi(argv[1]) : 100;
+    vornGLProfile = vornGLProfileFromEnvironment();  // VORN_GL=es3 measures the es3 profile
+    if (vornGLProfile < 0) vornGLProfile = VORN_GL_LEGACY;
     vornUseOffscreen(1280, 720, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     audioSetVirtualTime(0);
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
 
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    printf("start-up to first frame: %.0f ms (without the 2000 ms pause)\n", firstFrame * 1000);
+    printf("start-up to first frame: %.0f ms (without the 2000 ms pause), %s profile\n", firstFrame * 1000,
+           vornGLProfileName(vornGLProfile));
     printf("processor time to first frame: main thread %.0f ms, all threads %.0f ms\n", mainThreadCpu * 1000,
            processCpu * 1000);
     printf("main thread blocked on start-up jobs: %.0f ms\n", jobWaitSeconds() * 1000);

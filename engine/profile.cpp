@@ -4,6 +4,7 @@
 
 #include "engine/es3/es3.h"
 #include "engine/es3/translate.h"
+#include "platform/platform.h"
 
 int vornGLProfile = VORN_GL_LEGACY;
 
@@ -16,13 +17,18 @@ int vornParseGLProfile(const char* name) {
     return -1;
 }
 
+int vornGLProfileFromEnvironment() {
+    const char* name = platformGetEnv("VORN_GL");
+    return name && *name ? vornParseGLProfile(name) : VORN_GL_LEGACY;
+}
+
 void vornBeginContext() {
     if (vornGLProfile == VORN_GL_ES3) es3BeginContext();
 }
 
 void vornProfileShaderTexts(std::string* vertex, std::string* fragment) {
     if (vornGLProfile != VORN_GL_ES3) return;
-    TranslatedShaders translated = es3TranslateShaders(*vertex, *fragment);
+    TranslatedShaders translated = es3TranslateShaders(*vertex, *fragment, es3ShaderSwizzle != 0);
     *vertex = translated.vertex;
     *fragment = translated.fragment;
 }

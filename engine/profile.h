@@ -11,6 +11,9 @@ extern int vornGLProfile;
 
 const char* vornGLProfileName(int profile);  // "legacy" or "es3"
 int vornParseGLProfile(const char* name);    // the profile so named, or -1
+// The profile the environment variable VORN_GL names: legacy when it is unset or empty, -1
+// when it names none.
+int vornGLProfileFromEnvironment();
 
 // A new GL context of the profile is current (the first window's, then the final one's). The
 // legacy profile has nothing to do; es3 fetches the driver's functions, points every GL name

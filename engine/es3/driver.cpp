@@ -11,6 +11,7 @@
 
 Es3Driver gles;
 Es3Context es3;
+int es3ShaderSwizzle = 0;
 
 void* es3DriverFunction(const char* name) { return platformGetProcAddress(name); }
 
@@ -60,6 +61,9 @@ void es3BeginContext() {
     VORN_GL_FUNCTIONS(ES3_INSTALL)
 #undef ES3_INSTALL
     makeExtensionString();
+    const char* swizzle = platformGetEnv("VORN_ES3_SWIZZLE");
+    const char* version = (const char*)gles.GetString(GL_VERSION);
+    es3ShaderSwizzle = (swizzle && !strcmp(swizzle, "shader")) || (version && strstr(version, "WebGL"));
     es3.textures.clear();
     es3.attribDepth = es3.clientDepth = 0;
     es3.program = 0;

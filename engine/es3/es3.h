@@ -107,6 +107,11 @@ struct Es3Driver {
 };
 extern Es3Driver gles;
 
+// Where single-channel textures (luminance, alpha) get their swizzle: 0 in the driver's
+// texture state (ES 3.0 has it), 1 in the shaders' lookups, for drivers without it (WebGL2)
+// or when VORN_ES3_SWIZZLE=shader asks for it. Decided on the first context.
+extern int es3ShaderSwizzle;
+
 // The room's own version of every GL function of the engine's list.
 #define ES3_DECLARE_FUNCTION(kind, result, name, parameters) result APIENTRY es3_##name parameters;
 VORN_GL_FUNCTIONS(ES3_DECLARE_FUNCTION)

@@ -106,16 +106,22 @@ Program readProgram(GLuint name, int builtin) {
     return p;
 }
 
-// The mat3x4 (A, B, C) through which a texel t reads as t * A + t.rrrr * B + C. The fixed-
-// function pipeline modulates by an alpha texture as (1, 1, 1, a); a shader reads (0, 0, 0, a).
+// The mat3x4 (A, B, C) through which a texel t as the sampler gives it reads as t * A +
+// t.rrrr * B + C. A shader reads a luminance texture as (l, l, l, 1) and an alpha texture as
+// (0, 0, 0, a); the fixed-function pipeline modulates by an alpha texture as (1, 1, 1, a). The
+// sampler gives a single-channel texel as (r, 0, 0, 1), or already swizzled for shaders when
+// the driver swizzles it.
 void swizzleColumns(int swizzle, bool modulate, float out[12]) {
     static const float none[12] = {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     static const float luminance[12] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1};
     static const float alpha[12] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     static const float alphaModulate[12] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0};
-    const float* columns = swizzle == ES3_SWIZZLE_LUMINANCE ? luminance
-                           : swizzle == ES3_SWIZZLE_ALPHA   ? (modulate ? alphaModulate : alpha)
-                                                            : none;
+    static const float swizzledAlphaModulate[12] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0};
+    const float* columns = none;
+    if (swizzle == ES3_SWIZZLE_LUMINANCE && es3ShaderSwizzle) columns = luminance;
+    else if (swizzle == ES3_SWIZZLE_ALPHA && modulate)
+        columns = es3ShaderSwizzle ? alphaModulate : swizzledAlphaModulate;
+    else if (swizzle == ES3_SWIZZLE_ALPHA && es3ShaderSwizzle) columns = alpha;
     memcpy(out, columns, sizeof none);
 }
 

@@ -65,10 +65,25 @@ Format esFormat(GLint internalFormat, GLenum format, GLenum type) {
     }
 }
 
+// How a texture's texels read: the driver's swizzle of the texture's own channels, where it
+// has one (es3ShaderSwizzle: the shaders swizzle).
+void setSwizzle(GLenum target, Es3Texture* texture, int swizzle) {
+    if (texture->swizzle == swizzle) return;
+    texture->swizzle = swizzle;
+    if (es3ShaderSwizzle) return;
+    static const GLint channels[3][4] = {{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                                         {GL_RED, GL_RED, GL_RED, GL_ONE},
+                                         {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};
+    static const GLenum names[4] = {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B,
+                                    GL_TEXTURE_SWIZZLE_A};
+    if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z) target = GL_TEXTURE_CUBE_MAP;
+    for (int i = 0; i < 4; i++) gles.TexParameteri(target, names[i], channels[swizzle][i]);
+}
+
 // The texture's record takes how its new image reads; an image ES cannot filter changes the
 // filters its texture was given before to those ES can sample with.
 void describeImage(GLenum target, Es3Texture* texture, const Format& f) {
-    texture->swizzle = f.swizzle;
+    setSwizzle(target, texture, f.swizzle);
     int unfilterable = (f.internalFormat == GL_RGBA32F || f.internalFormat == GL_R32F) && floats.unfilterable;
     if (unfilterable == texture->unfilterable) return;
     texture->unfilterable = unfilterable;
@@ -161,8 +176,8 @@ void APIENTRY es3_glTexParameteri(GLenum target, GLenum pname, GLint param) {
     gles.TexParameteri(target, pname, es3TextureParam(texture, pname, param));
 }
 
-// A swizzle for the whole texel (the stand-ins for luminance and alpha targets) is kept for the
-// shaders, which read through it; ES would apply one of its own, WebGL2 would not.
+// A swizzle for the whole texel (the stand-ins for luminance and alpha targets): the driver's,
+// or kept for the shaders, which read through it.
 void APIENTRY es3_glTexParameteriv(GLenum target, GLenum pname, const GLint* params) {
     if (pname != GL_TEXTURE_SWIZZLE_RGBA) {
         es3_glTexParameteri(target, pname, params[0]);
@@ -171,12 +186,13 @@ void APIENTRY es3_glTexParameteriv(GLenum target, GLenum pname, const GLint* par
     Es3Texture* texture = boundTexture(target);
     if (!texture) return;
     es3Flush();
+    es3SetActiveUnit(es3.state.activeUnit);
     if (params[0] == GL_RED && params[1] == GL_RED && params[2] == GL_RED && params[3] == GL_ONE)
-        texture->swizzle = ES3_SWIZZLE_LUMINANCE;
+        setSwizzle(target, texture, ES3_SWIZZLE_LUMINANCE);
     else if (params[0] == GL_ZERO && params[1] == GL_ZERO && params[2] == GL_ZERO && params[3] == GL_RED)
-        texture->swizzle = ES3_SWIZZLE_ALPHA;
+        setSwizzle(target, texture, ES3_SWIZZLE_ALPHA);
     else if (params[0] == GL_RED && params[1] == GL_GREEN && params[2] == GL_BLUE && params[3] == GL_ALPHA)
-        texture->swizzle = ES3_SWIZZLE_NONE;
+        setSwizzle(target, texture, ES3_SWIZZLE_NONE);
     else
         es3WarnLost("texture swizzles other than luminance and alpha");
 }

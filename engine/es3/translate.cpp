@@ -452,15 +452,20 @@ std::string join(const std::vector<Token>& t) {
 
 }  // namespace
 
-TranslatedShaders es3TranslateShaders(const std::string& vertex, const std::string& fragment) {
+TranslatedShaders es3TranslateShaders(const std::string& vertex, const std::string& fragment, bool swizzleLookups) {
     std::vector<Token> vt = lex(vertex), ft = lex(fragment);
     int vertexLine = dropDirectives(vt), fragmentLine = dropDirectives(ft);
     Usage v{}, f{};
     v.vertexStage = true;
     renameBuiltins(vt, &v);
     renameBuiltins(ft, &f);
-    wrapLookups(vt, v.samplers);
-    wrapLookups(ft, f.samplers);
+    if (swizzleLookups) {
+        wrapLookups(vt, v.samplers);
+        wrapLookups(ft, f.samplers);
+    } else {
+        v.samplers.clear();  // no swizzle uniforms either
+        f.samplers.clear();
+    }
 
     TranslatedShaders out;
     out.vertex = vertexHeader(v, f) + uniforms(v) + "#line " + std::to_string(vertexLine) + "\n" + join(vt);

@@ -151,6 +151,22 @@ TEST(Es3Profile, ZinkDrawsTheCubeGridAsLlvmpipeDrawsItOnLegacy) {
         EXPECT_LE(meanDifference(zink.frames[i], legacy.frames[i]), 1.0) << "frame " << i;
 }
 
+// Where the driver has no texture swizzle (WebGL2), the shaders read the single-channel targets
+// through their own: the cube grid's occlusion (an alpha target) and the greetings' alpha volume.
+TEST(Es3Profile, SwizzlesInTheShadersDrawTheSameFrames) {
+    for (const char* rows : {"384:394", "2688:2698"}) {
+        SCOPED_TRACE(rows);
+        Capture legacy = capture(std::string("swizzle-legacy-") + rows, rows, "VORN_GL=legacy");
+        ASSERT_EQ(legacy.status, 0) << legacy.log;
+        ASSERT_GE(legacy.frames.size(), 2u);
+        Capture es3 = capture(std::string("swizzle-es3-") + rows, rows, "VORN_GL=es3 VORN_ES3_SWIZZLE=shader");
+        ASSERT_EQ(es3.status, 0) << es3.log;
+        ASSERT_EQ(es3.frames.size(), legacy.frames.size());
+        for (size_t i = 0; i < es3.frames.size(); i++)
+            EXPECT_LE(meanDifference(es3.frames[i], legacy.frames[i]), 1.0) << "frame " << i;
+    }
+}
+
 // softpipe is slow: one small frame of the title and one of the relief. Its rasteriser
 // differs from llvmpipe's in detail, but not by a relief that loses half its points (3.7/255
 // when they were asked below a pixel wide).

@@ -15,8 +15,7 @@ void testInitGL(int width, int height) {
     if (done) return;
     done = true;
     // VORN_GL=es3 runs a test program on the es3 profile.
-    const char* profile = getenv("VORN_GL");
-    if (profile && vornParseGLProfile(profile) >= 0) vornGLProfile = vornParseGLProfile(profile);
+    if (vornGLProfileFromEnvironment() >= 0) vornGLProfile = vornGLProfileFromEnvironment();
     vornUseOffscreen(width, height, 0);
     vornInit();
 }
