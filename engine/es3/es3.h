@@ -4,6 +4,7 @@
 // data) and draws through ES. Nothing outside engine/ sees this header.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/gl.h"
@@ -285,6 +286,12 @@ void es3ProgramLinked(GLuint program);
 void es3ProgramDeleted(GLuint program);
 // A sampler uniform of the current program was given a unit.
 void es3SamplerUnitSet(GLint location, GLint unit);
+// The built-in program for the fixed-function state: its key (per unit of the first four, 4
+// bits: the target it textures from, 0 none or 1 + ES3_TARGET_*, and in bits 2-3 how S and T
+// are generated, 0 not, 1 object linear, 2 sphere map) and its sources.
+uint32_t es3FixedFunctionKey();
+std::string es3BuiltinVertexSource(uint32_t key);
+std::string es3BuiltinFragmentSource(uint32_t key);
 // Warns once that the state asks for a legacy feature the profile does not draw.
 void es3WarnLost(const char* feature);
 // The legacy state's defaults (glPushAttrib's groups as a new context has them).

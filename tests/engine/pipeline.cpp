@@ -1,7 +1,7 @@
 // The legacy drawing calls the engine makes, drawn and read back: immediate mode (quads that
 // follow one another, a primitive left unfinished, polygons, state and matrix changes between
 // them), client arrays drawn as quads, display lists with and without colours, the alpha
-// test and fixed-function texturing from alpha and luminance textures. The same cases run on
+// test, fixed-function texturing from alpha and luminance textures, and generated coordinates. The same cases run on
 // both GL profiles (tests/CMakeLists.txt builds this program twice): on es3 they hold the
 // engine's own batching, lists and built-in programs to what the legacy driver draws.
 #include <gtest/gtest.h>
@@ -211,6 +211,61 @@ TEST_F(Pipeline, TexturesModulateTheColourByTheirFormat) {
         EXPECT_NEAR(p.a, c.a, 1) << std::hex << c.internalFormat;
         glDeleteTextures(1, &texture);
     }
+}
+
+// Coordinates generated from the vertices: object-linear planes (through the texture matrix)
+// and the sphere map of a quad facing the eye, which reads its left half left of the image's
+// middle. A 2x1 texture, red then green, tells which half of it a pixel read.
+TEST_F(Pipeline, GeneratedCoordinatesPickTheTexelsTheirPlanesAndTheSphereMapName) {
+    const unsigned char texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+
+    // s = x / 64 + 0.25 by the plane and the texture matrix: red left of x = 16, green right.
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    const float planeS[4] = {1.0f / 32, 0, 0, 0}, planeT[4] = {0, 1.0f / 32, 0, 0};
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, planeS);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, planeT);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(0.25f, 0, 0);
+    glScalef(0.5f, 1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glBegin(GL_QUADS);
+    quad(0, 0, 32, 32);
+    glEnd();
+    expectPixel(at(12, 16), 255, 0, 0, "object linear, left");
+    expectPixel(at(20, 16), 0, 255, 0, "object linear, right");
+
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-16, 16, -16, 16, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glBegin(GL_QUADS);
+    quad(-16, -16, 16, 16);
+    glEnd();
+    expectPixel(at(4, 16), 255, 0, 0, "sphere map, left");
+    expectPixel(at(28, 16), 0, 255, 0, "sphere map, right");
+
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    glDeleteTextures(1, &texture);
 }
 
 }  // namespace
