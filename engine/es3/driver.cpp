@@ -15,36 +15,39 @@ int es3ShaderSwizzle = 0;
 
 void* es3DriverFunction(const char* name) { return platformGetProcAddress(name); }
 
-int es3DriverHas(const char* name) {
-    const char* all = (const char*)gles.GetString(GL_EXTENSIONS);
-    if (!all) return 0;
+namespace {
+
+// 1 when the space-separated list names the extension.
+int listHas(const char* list, const char* name) {
+    if (!list) return 0;
     size_t length = strlen(name);
-    for (const char* s = all; (s = strstr(s, name)) != nullptr; s += length)
-        if ((s == all || s[-1] == ' ') && (s[length] == ' ' || s[length] == 0)) return 1;
+    for (const char* s = list; (s = strstr(s, name)) != nullptr; s += length)
+        if ((s == list || s[-1] == ' ') && (s[length] == ' ' || s[length] == 0)) return 1;
     return 0;
 }
 
-namespace {
-
-// The legacy extensions the engine asks for, as ES 3.0 and this room give them, and the
-// driver's own extensions the profile relies on.
+// What glGetString(GL_EXTENSIONS) answers on this context.
 std::string extensionString;
 
-void makeExtensionString() {
+}  // namespace
+
+int es3DriverHas(const char* name) { return listHas((const char*)gles.GetString(GL_EXTENSIONS), name); }
+
+std::string es3LegacyExtensions(const char* driverExtensions) {
     // In ES 3.0's core, or made here: multitexturing and the texture combiners (the built-in
     // programs), cube maps, framebuffer objects, draw buffers, buffers, point sprites,
-    // multisampling, shaders, red textures and swizzles (read through the shaders).
-    extensionString =
+    // multisampling, shaders, red textures and swizzles.
+    std::string legacy =
         "GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_cube_map GL_EXT_framebuffer_object "
         "GL_ARB_draw_buffers GL_ARB_vertex_buffer_object GL_ARB_point_sprite GL_ARB_multisample "
         "GL_ARB_shader_objects GL_ARB_texture_rg GL_ARB_texture_swizzle";
     // Float render targets: 32 bits a channel with EXT_color_buffer_float, else 16.
-    if (es3DriverHas("GL_EXT_color_buffer_float") || es3DriverHas("GL_EXT_color_buffer_half_float"))
-        extensionString += " GL_ARB_texture_float";
-    if (es3DriverHas("GL_KHR_debug")) extensionString += " GL_KHR_debug";
+    if (listHas(driverExtensions, "GL_EXT_color_buffer_float") ||
+        listHas(driverExtensions, "GL_EXT_color_buffer_half_float"))
+        legacy += " GL_ARB_texture_float";
+    if (listHas(driverExtensions, "GL_KHR_debug")) legacy += " GL_KHR_debug";
+    return legacy;
 }
-
-}  // namespace
 
 void es3BeginContext() {
 #define ES3_FETCH_DRIVER(result, name, parameters)                                  \
@@ -60,7 +63,7 @@ void es3BeginContext() {
 #define ES3_INSTALL(kind, result, name, parameters) vgl_##name = es3_##name;
     VORN_GL_FUNCTIONS(ES3_INSTALL)
 #undef ES3_INSTALL
-    makeExtensionString();
+    extensionString = es3LegacyExtensions((const char*)gles.GetString(GL_EXTENSIONS));
     const char* swizzle = platformGetEnv("VORN_ES3_SWIZZLE");
     const char* version = (const char*)gles.GetString(GL_VERSION);
     es3ShaderSwizzle = (swizzle && !strcmp(swizzle, "shader")) || (version && strstr(version, "WebGL"));

@@ -300,6 +300,9 @@ void es3DefaultState(Es3State* state, Es3ClientState* client);
 void* es3DriverFunction(const char* name);
 // 1 when the driver's ES extension string names the extension.
 int es3DriverHas(const char* name);
+// The legacy extensions the capability checks ask for that ES 3.0 with the driver's
+// extensions (and the engine) give: what glGetString(GL_EXTENSIONS) answers on es3.
+std::string es3LegacyExtensions(const char* driverExtensions);
 
 void es3BeginContext();
 void* es3ProcAddress(const char* name);

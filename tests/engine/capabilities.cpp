@@ -1,10 +1,13 @@
 // The renderer class: software rasterisers are told from graphics cards by the driver's
-// GL_RENDERER text, and VORN_RENDERER overrides the driver for tests and traces.
+// GL_RENDERER text, and VORN_RENDERER overrides the driver for tests and traces; the legacy
+// extensions the es3 profile answers the checks with.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/capabilities.h"
+#include "engine/es3/es3.h"
 #include "tests/support/gl_context.h"
 
 TEST(RendererClass, SoftwareRasterisersAreToldFromGraphicsCards) {
@@ -44,4 +47,29 @@ TEST(RendererClass, TheEnvironmentOverridesTheDriver) {
         EXPECT_EQ(vornSoftwareRenderer, c.software) << (c.value ? c.value : "unset");
     }
     unsetenv("VORN_RENDERER");
+}
+
+// On the es3 profile the checks read the legacy extensions that ES 3.0 and the driver's own
+// give: float render targets only with a driver's colour-buffer extension (32 or 16 bits),
+// debug output only with KHR_debug, and never a name inside another name.
+TEST(Es3Capabilities, LegacyExtensionsFollowTheDriversOwn) {
+    const struct {
+        const char* driver;
+        bool floats, debug;
+    } cases[] = {
+        {"GL_EXT_color_buffer_float GL_KHR_debug", true, true},
+        {"GL_OES_texture_float GL_EXT_color_buffer_half_float", true, false},
+        {"GL_OES_texture_float GL_EXT_color_buffer_float_extra GL_KHR_debug_output", false, false},
+        {"", false, false},
+        {nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        std::string legacy = " " + es3LegacyExtensions(c.driver) + " ";
+        SCOPED_TRACE(c.driver ? c.driver : "(null)");
+        for (const char* core : {"GL_ARB_multitexture", "GL_ARB_texture_cube_map", "GL_EXT_framebuffer_object",
+                                 "GL_ARB_draw_buffers", "GL_ARB_vertex_buffer_object", "GL_ARB_point_sprite"})
+            EXPECT_NE(legacy.find(std::string(" ") + core + " "), std::string::npos) << core;
+        EXPECT_EQ(legacy.find(" GL_ARB_texture_float ") != std::string::npos, c.floats);
+        EXPECT_EQ(legacy.find(" GL_KHR_debug ") != std::string::npos, c.debug);
+    }
 }
