@@ -1,5 +1,6 @@
 #include "app/lifecycle.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@
 #include "platform/platform.h"
 #include "show/music.h"
 #include "show/registry.h"
+#include "sync/track.h"
 
 
 // VORN_FAIL_AT_ROW=R raises a fatal report in the first frame at or past row R, to try the
@@ -76,9 +78,19 @@ void appFailIfAsked() {
     }
 }
 
+// The frame just drawn, to whatever follows the show beside its window.
+void appShowStatus() {
+    static int frames = 0;
+    double row = musicRow(musicStream);
+    int fx = trackFxnum ? (int)floor(syncTrackValue(trackFxnum, row)) : 0;
+    PlatformShowStatus status = {musicIsPlaying(musicStream), row, fx >= 1 && fx <= 7 ? fx : 0, ++frames};
+    platformShowStatus(&status);
+}
+
 void appFrame() {
     appFailIfAsked();
     timelineFrame();
+    appShowStatus();
     glFinish();
     BASS_Update(0);
     vornSwapBuffers();

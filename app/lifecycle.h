@@ -16,6 +16,8 @@ void appLeaveIfQuit();
 
 void appStart();
 void appFrame();
+// Tells the platform where the show stands (platformShowStatus) after a frame is drawn.
+void appShowStatus();
 void appShutdown();
 // What a fatal report does before the process ends, once the show has started: the sound
 // stops (an audio device left running would be torn down by the C library's exit under the

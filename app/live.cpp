@@ -183,6 +183,7 @@ void liveFrame() {
     liveKeepLoop();
     timelineFrame();
     drawOverlay();
+    appShowStatus();
     glFinish();
     BASS_Update(0);
     vornSwapBuffers();

@@ -49,14 +49,19 @@ int vornMain(int argc, const char* const* argv) {
         fprintf(stderr, "vorn: warning: %.*s\n", length, line);
         line += length + (end ? 1 : 0);
     }
-    // The GL profile: --gl, else VORN_GL, else legacy.
-    vornGLProfile = options.glProfile >= 0 ? options.glProfile : vornGLProfileFromEnvironment();
+    // The GL profile: --gl, else VORN_GL, else legacy where the window system has it.
+    const char* profileName = platformGetEnv("VORN_GL");
+    vornGLProfile = options.glProfile >= 0                 ? options.glProfile
+                    : profileName && *profileName          ? vornGLProfileFromEnvironment()
+                    : platformGLProfiles() & PLATFORM_GL_LEGACY ? VORN_GL_LEGACY
+                                                            : VORN_GL_ES3;
     if (vornGLProfile < 0) {
-        fprintf(stderr, "vorn: VORN_GL: '%s' is not valid; expected legacy or es3\n", platformGetEnv("VORN_GL"));
+        fprintf(stderr, "vorn: VORN_GL: '%s' is not valid; expected legacy or es3\n", profileName);
         return 2;
     }
-    if (vornGLProfile == VORN_GL_ES3 && !platformOffersES3()) {
-        fprintf(stderr, "vorn: --gl es3: this build's window system makes desktop OpenGL contexts only\n");
+    if (!(platformGLProfiles() & (vornGLProfile == VORN_GL_ES3 ? PLATFORM_GL_ES3 : PLATFORM_GL_LEGACY))) {
+        fprintf(stderr, "vorn: the GL profile %s is not offered by this build's window system\n",
+                vornGLProfileName(vornGLProfile));
         return 2;
     }
 

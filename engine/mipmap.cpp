@@ -2,9 +2,10 @@
 // All four channels of a pixel are filtered together (one float quadruple per pixel), one
 // output row at a time: the 16 input rows it needs are held in linear light in a ring, summed
 // vertically in registers into one row split by pixel parity, which is filtered horizontally
-// four output pixels at a time and packed to bytes at once. Large
-// levels split their rows over two threads. Every output value is the same sum, in the same
-// tap order, as filtering each channel on its own, so the bytes do not depend on the split.
+// four output pixels at a time and packed to bytes at once. Large levels split their rows
+// over two threads (unless VORN_NO_THREADS: a program without threads of its own). Every
+// output value is the same sum, in the same tap order, as filtering each channel on its own,
+// so the bytes do not depend on the split.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -200,9 +201,15 @@ void halveInto(HalveStep* s, float* scratch0, float* scratch1) {
         halveRows(s, 0, s->nh, scratch0);
         return;
     }
+#ifdef VORN_NO_THREADS
+    // A program without threads of its own halves the two parts in turn: the same bytes.
+    halveRows(s, 0, split, scratch0);
+    halveRows(s, split, s->nh, scratch1);
+#else
     std::thread second(halveRows, s, split, s->nh, scratch1);
     halveRows(s, 0, split, scratch0);
     second.join();
+#endif
 }
 
 // One step in place on pixels, with scratch from the arena (the caller releases it).

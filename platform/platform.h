@@ -9,10 +9,10 @@
 //   [ ] display modes: platformGetDisplayMode, platformChangeDisplayMode, platformRestoreDisplayMode
 //   [ ] windows and GL: platformOpenWindow, platformDestroyWindow, platformSwapBuffers,
 //       platformSetSwapInterval, platformShowCursor, platformGetProcAddress,
-//       platformCanChoosePixelFormat, platformGetDrawableSize, platformOffersES3
+//       platformCanChoosePixelFormat, platformGetDrawableSize, platformGLProfiles
 //   [ ] messages: platformPeekMessage, platformDispatchMessage, platformPostMessage,
 //       platformPostQuitMessage, platformDefWindowProc; Ctrl+C or its like posts a close
-//   [ ] platformRunSetupDialog, platformMessageBox, platformSleep, platformGetEnv
+//   [ ] platformRunSetupDialog, platformMessageBox, platformShowStatus, platformSleep, platformGetEnv
 //   [ ] processes, files and folders: platformFindProgram ... platformChangeFolder
 //       (platform/posix has them for any POSIX system)
 //   [ ] sound output: platformAudioOutput (platform/audio/output.h)
@@ -94,7 +94,7 @@ struct PlatformWindowDesc {
     int alphaBits;          // 0 for the classic format, 8 for the final one
     int depthBits;
     int samples;            // 0, or 4 for a multisampled format
-    int es3;                // 1: an OpenGL ES 3.0 context (platformOffersES3) instead of legacy desktop GL
+    int es3;                // 1: an OpenGL ES 3.0 context (PLATFORM_GL_ES3) instead of legacy desktop GL
     PlatformWindowProc windowProc;
 };
 
@@ -135,8 +135,10 @@ void* platformGetProcAddress(const char* name);
 // 1 when the driver offers the pixel-format chooser that makes the final window (alpha,
 // multisampling); asked while the first window's context is current.
 int platformCanChoosePixelFormat();
-// 1 when windows can have OpenGL ES 3.0 contexts (the engine's es3 profile).
-int platformOffersES3();
+// The kinds of GL context windows can have, as bits: desktop OpenGL with its fixed-function
+// pipeline (the engine's legacy profile) and OpenGL ES 3.0 (its es3 profile).
+enum PlatformGLProfiles { PLATFORM_GL_LEGACY = 1, PLATFORM_GL_ES3 = 2 };
+int platformGLProfiles();
 int platformGetDrawableSize(PlatformWindow* window, int* width, int* height);
 
 // Messages. Peek takes one message off the queue (1) or finds it empty (0).
@@ -170,6 +172,16 @@ struct PlatformSetupDialog {
 enum PlatformDialogResult { PLATFORM_DIALOG_EXIT = 0, PLATFORM_DIALOG_RUN = 1 };
 // Runs the dialog until "Run" (or Enter) or "Exit" (or the window's close box).
 PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog* dialog);
+
+// Where the show stands, for what follows it beside the window (the web page's status line;
+// the other backends show nothing): after each frame is drawn, before it is shown.
+struct PlatformShowStatus {
+    int playing;  // 0 while paused
+    double row;   // the music's position in rows
+    int effect;   // the effect on screen (0: none)
+    int frames;   // frames drawn since the music started
+};
+void platformShowStatus(const PlatformShowStatus* status);
 
 // Message box titled with `title`; blocks until dismissed. Headless: printed to standard error.
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon);

@@ -47,3 +47,74 @@ vorn_system_lib() {
     done
     return 1
 }
+
+# ---- Building Debian's sources of libraries for other targets (scripts/windows, scripts/web) ----
+# The callers set CACHE: sources are unpacked into $CACHE/src, logs go to $CACHE/log.
+
+vorn_now() { date +%s.%N; }
+vorn_since() { awk -v a="$1" -v b="$(vorn_now)" 'BEGIN { printf "%.1f s", b - a }'; }
+
+# Runs a command with its output in a log file; on failure shows the end of the log and stops.
+vorn_logged() {
+    local log="$1"; shift
+    mkdir -p "$(dirname "$log")"
+    # Not inside "if": there bash would ignore set -e within the recipe.
+    local status=0
+    set +e
+    (set -e; "$@") >>"$log" 2>&1
+    status=$?
+    set -e
+    if [ "$status" -ne 0 ]; then
+        tail -n 40 "$log" >&2
+        echo "scripts: failed: $* (whole log: $log)" >&2
+        exit 1
+    fi
+}
+
+vorn_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# apt-get source needs deb-src entries: mirror the configured deb entries when there are none.
+vorn_have_deb_src() { [ -n "$(apt-cache showsrc zlib 2>/dev/null)" ]; }
+vorn_ensure_deb_src() {
+    vorn_have_deb_src && return 0
+    echo "Adding deb-src entries for Debian's sources" >&2
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            vorn_as_root tee /etc/apt/sources.list.d/vorn-deb-src.sources >/dev/null
+    fi
+    if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | vorn_as_root tee /etc/apt/sources.list.d/vorn-deb-src.list >/dev/null
+    fi
+    vorn_as_root apt-get update -qq >&2
+    vorn_have_deb_src || { echo "no Debian source entries could be set up" >&2; exit 1; }
+}
+
+# Fetches and unpacks Debian's source of package $1 into $CACHE/src; prints the tree's path.
+# A mirror may lack the newest upload (a security update) or an optional upstream signature:
+# versions are tried newest first, and the unpacking does not insist on the signature. apt has
+# already checked every file it downloaded against the signed index.
+vorn_fetch_source() {
+    local name="$1" dir="$CACHE/src/$1" ver tree
+    if [ -f "$dir/tree" ] && [ -d "$(cat "$dir/tree")" ]; then cat "$dir/tree"; return 0; fi
+    vorn_ensure_deb_src
+    local t0; t0=$(vorn_now)
+    for ver in $(apt-cache showsrc --only-source "$name" | sed -n 's/^Version: //p' | sort -rVu); do
+        rm -rf "$dir" && mkdir -p "$dir"
+        (cd "$dir" && apt-get source --download-only -qq "$name=$ver" >>"$CACHE/log/fetch-$name.log" 2>&1) || true
+        tree="$dir/$name-${ver#*:}"
+        if [ -f "$dir/${name}_${ver#*:}.dsc" ] &&
+            dpkg-source --no-check -x "$dir/${name}_${ver#*:}.dsc" "$tree" >>"$CACHE/log/fetch-$name.log" 2>&1; then
+            echo "$tree" >"$dir/tree"
+            echo "  fetched $name $ver: $(vorn_since "$t0")" >&2
+            echo "$tree"
+            return 0
+        fi
+    done
+    echo "could not fetch Debian's source of $name (log: $CACHE/log/fetch-$name.log)" >&2
+    exit 1
+}
+
+# The Debian version of an unpacked source tree.
+vorn_tree_version() { dpkg-parsechangelog -l "$1/debian/changelog" -S Version; }

@@ -38,7 +38,7 @@ void platformSetSwapInterval(int) {}
 void platformShowCursor(int) {}
 void* platformGetProcAddress(const char*) { return nullptr; }
 int platformCanChoosePixelFormat() { return 0; }
-int platformOffersES3() { return 0; }
+int platformGLProfiles() { return PLATFORM_GL_LEGACY; }
 // No viewer to ask: the dialog runs with the choices it was given.
 PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog*) { return PLATFORM_DIALOG_RUN; }
 int platformGetDrawableSize(PlatformWindow*, int*, int*) { return 0; }
@@ -55,6 +55,8 @@ void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
 }
 void platformPostQuitMessage(int exitCode) { nullState.queue.push_back({WM_QUIT, (uint32_t)exitCode, 0}); }
 long platformDefWindowProc(PlatformWindow*, uint32_t, uint32_t, uint32_t) { return 0; }
+
+void platformShowStatus(const PlatformShowStatus*) {}
 
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {
     platformMessageBoxHooked(text, title, icon);

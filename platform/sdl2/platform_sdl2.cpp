@@ -210,7 +210,7 @@ void* platformGetProcAddress(const char* name) { return SDL_GL_GetProcAddress(na
 
 // SDL chooses the pixel format itself when it makes a window.
 int platformCanChoosePixelFormat() { return 1; }
-int platformOffersES3() { return 1; }
+int platformGLProfiles() { return PLATFORM_GL_LEGACY | PLATFORM_GL_ES3; }
 
 int platformGetDrawableSize(PlatformWindow* window, int* width, int* height) {
     if (!window) return 0;
@@ -290,6 +290,8 @@ long platformDefWindowProc(PlatformWindow* window, uint32_t message, uint32_t, u
     if (message == WM_CLOSE && window && window == sdl2.current) platformDestroyWindow(window);
     return 0;
 }
+
+void platformShowStatus(const PlatformShowStatus*) {}
 
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {
     if (platformMessageBoxHooked(text, title, icon)) return;

@@ -198,7 +198,7 @@ static void lookUpWglEntryPoints() {
 
 int platformCanChoosePixelFormat() { return win32.choosePixelFormat != nullptr; }
 // WGL makes desktop contexts only: the es3 profile runs on the SDL2 backend.
-int platformOffersES3() { return 0; }
+int platformGLProfiles() { return PLATFORM_GL_LEGACY; }
 
 // The final pixel format: 24 colour, 8 alpha and the asked depth bits, double-buffered,
 // with 4 samples when asked. 0 when none matches.
@@ -351,6 +351,8 @@ void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
 }
 
 void platformPostQuitMessage(int exitCode) { PostQuitMessage(exitCode); }
+
+void platformShowStatus(const PlatformShowStatus*) {}
 
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {
     if (platformMessageBoxHooked(text, title, icon)) return;
