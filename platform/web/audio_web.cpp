@@ -41,9 +41,10 @@ EM_JS(void, webAudioResume, (), {
 });
 
 // Decodes the file and keeps it; its length in sample frames and rate, or 0 when it cannot be
-// decoded. The browser's decoder keeps the encoder's delay that the desktop's decoder trims:
-// the stream starts `skip` seconds into the decoded buffer, so a row is the same sound on both.
-EM_ASYNC_JS(int, webAudioOpen, (const char* path, double skip, double* rate), {
+// decoded. Chromium's decoder trims the MP3's encoder delay and padding as the desktop's does:
+// the same samples from the same first one (scripts/test-web checks it), so a row is the same
+// sound on both.
+EM_ASYNC_JS(int, webAudioOpen, (const char* path, double* rate), {
     var bytes;
     try {
         bytes = FS.readFile(UTF8ToString(path));
@@ -58,10 +59,10 @@ EM_ASYNC_JS(int, webAudioOpen, (const char* path, double skip, double* rate), {
     } catch (e) {
         return 0;
     }
-    Module.vornMusic = {buffer : buffer, skip : skip, offset : 0, playing : false, ended : false, started : 0,
-                        audible : false, source : null, speed : 1};
+    Module.vornMusic = {buffer : buffer, offset : 0, playing : false, ended : false, started : 0, audible : false,
+                        source : null, speed : 1};
     HEAPF64[rate >> 3] = buffer.sampleRate;
-    return Math.max(0, Math.floor((buffer.duration - skip) * buffer.sampleRate));
+    return buffer.length;
 });
 
 // The position in seconds of the stream, as heard now.
@@ -70,7 +71,7 @@ EM_JS(double, webAudioPosition, (), {
     if (!m) return -1;
     if (!m.playing) return m.offset;
     var now = Module.vornAudioClock(m.audible);
-    var length = m.buffer.duration - m.skip;
+    var length = m.buffer.duration;
     var at = m.offset + Math.max(0, now - m.started) * m.speed;
     if (at >= length) {
         m.offset = length;
@@ -94,7 +95,7 @@ EM_JS(void, webAudioPlay, (), {
         source.buffer = m.buffer;
         source.playbackRate.value = m.speed;
         source.connect(context.destination);
-        source.start(0, m.offset + m.skip);
+        source.start(0, m.offset);
         m.source = source;
         m.started = context.currentTime;
     } else {
@@ -133,9 +134,6 @@ EM_JS(void, webAudioClose, (), {
 
 namespace {
 
-// The desktop decoder trims the MP3's encoder delay (LAME's tag) and the browser's does not:
-// measured on the show's music with Chromium, the browser's samples run this far behind.
-const double encoderDelaySeconds = 0.0;
 const HSTREAM theStream = 1;
 
 struct {
@@ -171,7 +169,7 @@ BOOL BASS_Update(DWORD) { return audio.initialised; }
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD) {
     if (!audio.initialised || mem || offset || length || !file || audio.open) return 0;
     double rate = 0;
-    int frames = webAudioOpen((const char*)file, encoderDelaySeconds, &rate);
+    int frames = webAudioOpen((const char*)file, &rate);
     if (frames <= 0) return 0;
     audio.open = 1;
     audio.rate = rate;

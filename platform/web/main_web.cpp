@@ -1,6 +1,14 @@
 // The program's entry in a web page: the page calls main with the run's options (its choices)
-// once the data is in and the viewer started the show; the page learns the end from the
-// runtime's exit (Module.onExit), also when a fatal report ends the show.
+// once the data is in and the viewer started the show. How the show ended reaches the page
+// here, or through the runtime's exit (Module.onExit) when a fatal report ends it.
+#include <emscripten.h>
+
 #include "platform/platform.h"
 
-int main(int argc, char** argv) { return vornMain(argc, argv); }
+EM_JS(void, webShowEnded, (int status), { if (Module.vornEnded) Module.vornEnded(status); });
+
+int main(int argc, char** argv) {
+    int status = vornMain(argc, argv);
+    webShowEnded(status);
+    return status;
+}

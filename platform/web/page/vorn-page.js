@@ -75,14 +75,10 @@
       if (params.has("autostart")) start();
     },
     onAbort: function(what) { fail("The show stopped: " + what); },
-    onExit: function(code) {
-      if (document.fullscreenElement) document.exitFullscreen().catch(function() {});
-      if (status.state === "error") return;
-      setState("ended");
-      canvas.style.display = "none";
-      $("ended").style.display = "block";
-    },
+    onExit: function() { ended(); },
+    vornEnded: function() { ended(); },
     vornShowStatus: function(state, row, effect, frames) {
+      window.vornFrameTime = performance.now();  // the page's clock when the frame was drawn
       status.state = state;
       status.row = Math.round(row * 1000) / 1000;
       status.effect = effect;
@@ -96,6 +92,15 @@
       else say(text, false);
     }
   };
+
+  // The show is over (the end of the music, Escape, or a report that ended it).
+  function ended() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(function() {});
+    if (status.state === "error" || status.state === "ended") return;
+    setState("ended");
+    canvas.style.display = "none";
+    $("ended").style.display = "block";
+  }
 
   // The run's options from the choices: the page is the show's setup dialog.
   function options() {
@@ -122,19 +127,27 @@
     var choice = $("size").value;
     var fullscreen = $("fullscreen").checked;
     var ratio = window.devicePixelRatio || 1;
-    var width, height;
+    var width, height, shownWidth, shownHeight;
     if (choice === "window") {
-      width = Math.round((fullscreen ? screen.width : window.innerWidth) * ratio);
-      height = Math.round((fullscreen ? screen.height : window.innerHeight) * ratio);
+      shownWidth = fullscreen ? screen.width : window.innerWidth;
+      shownHeight = fullscreen ? screen.height : window.innerHeight;
+      width = shownWidth * ratio;
+      height = shownHeight * ratio;
     } else {
       var wh = choice.split("x");
       width = +wh[0];
       height = +wh[1];
+      shownWidth = width / ratio;
+      shownHeight = height / ratio;
     }
-    canvas.width = width;
-    canvas.height = height;
-    canvas.style.width = Math.round(width / ratio) + "px";
-    canvas.style.height = Math.round(height / ratio) + "px";
+    // The show draws pictures from 640x360 to 1920x1080 (its display modes); a larger window
+    // shows the picture scaled up.
+    var scale = Math.min(1, 1920 / width, 1080 / height);
+    scale = Math.max(scale, 640 / width, 360 / height);
+    canvas.width = Math.round(width * scale);
+    canvas.height = Math.round(height * scale);
+    canvas.style.width = Math.round(shownWidth) + "px";
+    canvas.style.height = Math.round(shownHeight) + "px";
     canvas.style.maxWidth = "100vw";
     canvas.style.maxHeight = "100vh";
     canvas.style.objectFit = "contain";
