@@ -6,7 +6,8 @@
 //             the music (music.mp3) and its first seconds as the desktop decodes them (music.raw)
 // Each check prints PASS or FAIL with what it measured; the exit status is the number failed.
 // Usage: node tests/web/page.js BASE_URL MOMENTS_JSON   (MOMENTS_JSON: [{effect, row, tolerance, ...}])
-// VORN_WEB_STILLS=DIR keeps the page's still of each moment there (row<R>.png).
+// VORN_WEB_STILLS=DIR keeps the page's still of each moment there (row<R>.png); VORN_WEB_SHOT=FILE
+// a picture of the page ready to start.
 "use strict";
 const { chromium } = require(process.env.VORN_PLAYWRIGHT || "playwright-core");
 
@@ -89,6 +90,7 @@ async function main() {
   check("WebGL2 on SwiftShader", /SwiftShader/.test(renderer), renderer);
   const ready = await waitFor(page, (s) => s.state === "ready", 120);
   check("the page loads its data and is ready", ready.state === "ready", JSON.stringify(ready));
+  if (process.env.VORN_WEB_SHOT) await page.screenshot({path: process.env.VORN_WEB_SHOT});
 
   // The browser's decoder gives the desktop decoder's samples, from the same first one.
   const decoded = await page.evaluate(async () => {

@@ -68,6 +68,7 @@
       }
     },
     onRuntimeInitialized: function() {
+      window.vornReadyTime = performance.now();
       $("progress").value = 1;
       $("loaded").textContent = "Ready";
       $("start").disabled = false;
