@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/png.h"
 #include "app/state.h"
+#include "app/version.h"
 #include "app/window.h"
 #include "base/imports.h"
 #include "base/report.h"
@@ -117,6 +118,10 @@ void captureCommand(const RunOptions* o, const char* music, CaptureCommand* c) {
     }
     if (vornVideoExtension(o->capture) != VIDEO_EXTENSION_MKV)
         for (const char* a : {"-movflags", "+faststart"}) arg(a);
+    // Which build rendered it: "vorn 1.0.0 (<commit>)" in the file's comment.
+    arg("-metadata");
+    snprintf(c->storage[n], sizeof c->storage[n], "comment=%s", vornVersionText);
+    c->argv[a++] = c->storage[n++];
     arg(o->capture);
     c->argv[a] = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/paths.h"
 #include "app/state.h"
+#include "app/version.h"
 #include "base/report.h"
 #include "demo/timeline.h"
 #include "engine/profile.h"
@@ -41,6 +42,10 @@ int vornMain(int argc, const char* const* argv) {
     }
     if (options.help) {
         fputs(vornUsage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        printf("%s\n", vornVersionText);
         return 0;
     }
     for (const char* line = options.warnings; *line;) {

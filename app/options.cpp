@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "app/version.h"
 #include "base/constants.h"
 #include "base/report.h"
 #include "engine/profile.h"
@@ -29,8 +30,8 @@ RunOptions vornDefaultOptions() {
     return o;
 }
 
-const char* vornUsage() {
-    return "Usage: vorn [options]\n"
+static const char* const usageText =
+           "Usage: vorn [options]\n"
            "  --windowed            run in a window\n"
            "  --fullscreen          run full screen (the default)\n"
            "  --mode WxH            display mode, for example 1280x720; a window may have any size\n"
@@ -66,8 +67,14 @@ const char* vornUsage() {
            "                        fixed-function pipeline) or es3 (OpenGL ES 3.0, which the\n"
            "                        engine completes itself); also the variable VORN_GL\n"
            "  --help                this text\n"
+           "  --version             which build this is\n"
            "Without a display only --capture and --frames run. Ctrl+C during a capture keeps what\n"
            "was written. Exit status: 0 done, 1 failed, 2 bad option or no display, 130 interrupted.\n";
+
+// The build's version line, then the options.
+const char* vornUsage() {
+    static const std::string usage = std::string(vornVersionText) + "\n" + usageText;
+    return usage.c_str();
 }
 
 // WxH with both sides from `least` to 16384 (and even when asked).
@@ -102,7 +109,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
     static const char* const valueOptions[] = {"--mode", "--size",    "--aspect", "--start-row", "--fps",
                                                "--rows", "--capture", "--frames", "--preset",    "--tracks", "--gl"};
     static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",   "--loop", "--no-dialog",
-                                              "--no-vsync", "--no-audio",   "--help", "--live", "--paused"};
+                                              "--no-vsync", "--no-audio",   "--help", "--live", "--paused", "--version"};
     int sizeGiven = 0, fpsGiven = 0;
     std::string seen = " ";
     for (int i = 1; i < argc; i++) {
@@ -144,6 +151,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         else if (!strcmp(arg, "--live")) o->live = 1;
         else if (!strcmp(arg, "--paused")) o->paused = 1;
         else if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) o->help = 1;
+        else if (!strcmp(arg, "--version")) o->version = 1;
         else if (!strcmp(arg, "--mode")) {
             const char* what = "WxH with sides from 16 to 16384, for example 1280x720";
             if (!needValue(what)) return VORN_OPTIONS_ERROR;

@@ -30,6 +30,7 @@ struct RunOptions {
     int glProfile;       // --gl legacy|es3: VORN_GL_LEGACY or VORN_GL_ES3 (-1 unset)
     const char* tracks;  // --tracks FILE (live only)
     int help;            // --help
+    int version;         // --version
     char warnings[1024]; // one line per warning of the parse (ignored or repeated options), or empty
 };
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -223,6 +224,28 @@ TEST(Capture, SoundLastsAsLongAsTheFramesToTheEndOfTheShow) {
     streamDurations(out, &video, &audio);
     EXPECT_NEAR(video, 0.8, 0.001);
     EXPECT_NEAR(audio, video, 0.025);
+}
+
+// The build names itself: `vorn --version` (status 0) and --help's first line say the number of
+// VERSION and the commit, and a capture carries the same line as its comment.
+TEST(Capture, TheVersionIsPrintedAndWrittenIntoTheVideo) {
+    std::string number = slurp("VERSION");
+    number = number.substr(0, number.find_first_of("\r\n"));
+    ASSERT_FALSE(number.empty()) << "VERSION at the repository's root";
+    std::string log = testing::TempDir() + "vorn-version.log";
+    ASSERT_EQ(run("--version >" + log), 0);
+    std::string line = slurp(log);
+    EXPECT_EQ(line.rfind("vorn " + number, 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    ASSERT_EQ(run("--help >" + log), 0);
+    EXPECT_EQ(slurp(log).rfind(line, 0), 0u) << "--help opens with the version";
+
+    std::string out = testing::TempDir() + "vorn-version.mp4";
+    std::remove(out.c_str());
+    ASSERT_EQ(run("--capture " + out + " --rows 0:4 --size 64x36 --fps 5 2>/dev/null"), 0);
+    std::string tags = testing::TempDir() + "vorn-version-tags.txt";
+    std::system(("ffprobe -v error -show_entries format_tags=comment -of default=nw=1:nk=1 '" + out + "' >" + tags).c_str());
+    EXPECT_EQ(slurp(tags), line);
 }
 
 TEST(Capture, RunsFromAnotherFolderAndNamesTheFoldersTriedWhenDataIsMissing) {
