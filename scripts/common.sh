@@ -26,6 +26,15 @@ vorn_build() {
     cmake --build "$dir" -j "$(nproc)" ${VORN_TARGET:+--target "$VORN_TARGET"}
 }
 
+# The release's number (VERSION) and the build's version line as the program prints it with
+# --version (cmake/version.cmake): the number and the commit, when this is a git checkout.
+vorn_version() { head -n 1 VERSION | tr -d '[:space:]'; }
+vorn_version_text() {
+    local commit
+    commit=$(git describe --always --dirty 2>/dev/null || true)
+    echo "vorn $(vorn_version)${commit:+ ($commit)}"
+}
+
 # The sonames an ELF file names as needed, in its own order.
 vorn_needed() { readelf -d "$1" | sed -n 's/^.*(NEEDED).*\[\(.*\)\]$/\1/p'; }
 

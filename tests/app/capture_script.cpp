@@ -1,6 +1,7 @@
 // scripts/capture: a capture rendered in chunks by GNU parallel and joined by ffmpeg has the
-// frames and sound of one process; a chunk that fails twice fails the run with its reason;
-// Ctrl+C stops every chunk; only a finished join replaces the output.
+// frames and sound of one process; a chunk that fails twice fails the run with its reason; a
+// machine of --hosts that does not answer stops it before any chunk; Ctrl+C stops every chunk;
+// only a finished join replaces the output.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -139,6 +140,23 @@ TEST(CaptureScript, AChunkThatFailsTwiceFailsTheRunWithItsReason) {
     EXPECT_EQ(tries, 2u) << ran;
     EXPECT_EQ(slurp(out), "the user's video");
     EXPECT_EQ(output("ls -A '" + dir + "'"), "log\nruns\nshow.mp4\nvorn\n");
+}
+
+// Before the first chunk every other machine is asked over ssh for the build and rsync: one that
+// does not answer stops the run as a failure naming it (not as an interruption), and the output
+// is left as it was.
+TEST(CaptureScript, AMachineThatDoesNotAnswerStopsTheRunBeforeAnyChunk) {
+    std::string dir = folder("vorn-script-hosts");
+    std::string hosts = dir + "/machines", out = dir + "/show.mp4", log = dir + "/log";
+    std::ofstream(hosts) << ":\n# a comment\n2/nosuchmachine.invalid\n";
+    std::ofstream(out) << "the user's video";
+    int s = status(script("--hosts " + hosts + " " + rows + " " + out + " 2>" + log));
+    std::string text = slurp(log);
+    EXPECT_EQ(s, 1) << text;
+    EXPECT_NE(text.find("the machine 'nosuchmachine.invalid' does not answer over ssh"), std::string::npos) << text;
+    EXPECT_EQ(text.find("interrupted"), std::string::npos) << text;
+    EXPECT_EQ(slurp(out), "the user's video");
+    EXPECT_EQ(output("ls -A '" + dir + "'"), "log\nmachines\nshow.mp4\n") << "nothing of the run is left";
 }
 
 TEST(CaptureScript, InterruptStopsEveryChunkAndKeepsNothing) {
