@@ -264,7 +264,7 @@ void es3Flush();
 // Makes the driver's pipeline state (caps, blending, depth, culling, viewport, masks, ...)
 // that of the legacy record; `clearOnly` applies what glClear reads and nothing else.
 void es3ApplyPipeline(int clearOnly);
-// The driver's active texture unit and its binding on a target, changed only when they differ.
+// The driver's active texture unit, changed only when it differs.
 void es3SetActiveUnit(int unit);
 // The driver's GL_ARRAY_BUFFER binding, changed only when it differs.
 void es3BindArrayBuffer(GLuint buffer);
@@ -278,7 +278,9 @@ unsigned es3PrepareProgram();
 void es3ApplyCurrentValues(unsigned attributes, unsigned fromArrays);
 // Makes the data program `program` current on the driver (for glUniform calls).
 void es3UseProgramOnDriver(GLuint program);
-// Built-in programs and program records: made on a new context, dropped with it.
+// What the room makes on a new context (the old context's objects went with it): the built-in
+// programs and the program records; the streamed buffers, the vertex array objects and the
+// display lists.
 void es3StartPrograms();
 void es3StartDraw();
 // The uniforms of a data program linked through glLinkProgramARB (its locations read once).
