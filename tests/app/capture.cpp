@@ -2,10 +2,12 @@
 // command each kind of capture runs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/capture.h"
+#include "app/version.h"
 #include "app/options.h"
 
 static RunOptions rows(int first, int last, int fps) {
@@ -69,7 +71,7 @@ TEST(CaptureCommand, SoundAndEncoderFollowTheRowsAndThePreset) {
         // The music from the first frame's moment, as long as the four frames.
         {"default", CAPTURE_PRESET_NONE, 0, "out.mp4",
          {" -ss 51.800000 -t 0.400000 -i data/music.mp3 ", " -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p ",
-          " -c:a aac -b:a 192k ", " -movflags +faststart out.mp4 "},
+          " -c:a aac -b:a 192k ", " -movflags +faststart "},
          {}},
         {"web", CAPTURE_PRESET_WEB, 0, "out.mp4",
          {" -preset slow -profile:v high -crf 18 -pix_fmt yuv420p ", " -c:a aac -b:a 320k "}, {"veryfast"}},
@@ -82,6 +84,9 @@ TEST(CaptureCommand, SoundAndEncoderFollowTheRowsAndThePreset) {
         o.noAudio = c.noAudio;
         o.capture = c.output;
         std::string line = commandLine(o);
+        // The build named in the file's comment, and the file last.
+        EXPECT_NE(line.find(std::string(" -metadata comment=") + vornVersionText + " "), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - strlen(c.output) - 2), std::string(" ") + c.output + " ") << line;
         for (const char* part : c.has) EXPECT_NE(line.find(part), std::string::npos) << c.what << ":" << line;
         for (const char* part : c.hasNot) EXPECT_EQ(line.find(part), std::string::npos) << c.what << ":" << line;
     }

@@ -183,7 +183,7 @@ TEST(CaptureScript, InterruptStopsEveryChunkAndKeepsNothing) {
     kill(-pid, SIGINT);
     int s = 0;
     waitpid(pid, &s, 0);
-    ASSERT_TRUE(WIFEXITED(s));
+    ASSERT_TRUE(WIFEXITED(s)) << "signal " << WTERMSIG(s) << "\n" << slurp(log);
     EXPECT_EQ(WEXITSTATUS(s), 130) << slurp(log);
     EXPECT_NE(slurp(log).find("interrupted; nothing written"), std::string::npos) << slurp(log);
     EXPECT_EQ(output("ls -A '" + dir + "'"), "log\n");
