@@ -106,9 +106,7 @@ GLint vornUniformLocation(GLhandleARB program, const char* name) {
     return -1;
 }
 
-// prefix + "\n" + text; a text that opens with its #version line keeps it first, as GLSL
-// requires, and the prefix follows it. The length is the same either way.
-static std::string withPrefix(const char* prefix, const char* text) {
+std::string vornShaderWithPrefix(const char* prefix, const char* text) {
     const char* rest = strchr(text, '\n');
     if (!prefix[0] || strncmp(text, "#version", 8) != 0 || !rest) return std::string(prefix) + "\n" + text;
     return std::string(text, (size_t)(rest + 1 - text)) + prefix + "\n" + (rest + 1);
@@ -116,8 +114,8 @@ static std::string withPrefix(const char* prefix, const char* text) {
 
 GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char* fragmentText, const char* prefix) {
     GLhandleARB program = glCreateProgramObjectARB();
-    std::string vertexSource = withPrefix(prefix, vertexText);
-    std::string fragmentSource = withPrefix(prefix, fragmentText);
+    std::string vertexSource = vornShaderWithPrefix(prefix, vertexText);
+    std::string fragmentSource = vornShaderWithPrefix(prefix, fragmentText);
     vornProfileShaderTexts(&vertexSource, &fragmentSource);
     glAttachObjectARB(program, vornCompileShader(GL_VERTEX_SHADER_ARB, name, vertexSource.c_str()));
     glAttachObjectARB(program, vornCompileShader(GL_FRAGMENT_SHADER_ARB, name, fragmentSource.c_str()));
@@ -240,7 +238,7 @@ static GLhandleARB buildQuietly(const ShaderTableEntry& entry, const char* prefi
     const GLenum types[2] = {GL_VERTEX_SHADER_ARB, GL_FRAGMENT_SHADER_ARB};
     // Without a prefix the file goes as it is, so the compiler's line numbers are the file's.
     std::string sources[2];
-    for (int i = 0; i < 2; i++) sources[i] = prefix[0] ? withPrefix(prefix, texts[i].c_str()) : texts[i];
+    for (int i = 0; i < 2; i++) sources[i] = prefix[0] ? vornShaderWithPrefix(prefix, texts[i].c_str()) : texts[i];
     vornProfileShaderTexts(&sources[0], &sources[1]);
     for (int i = 0; i < 2; i++) {
         if (!compileObject(types[i], sources[i].c_str(), &shaders[i], log)) {

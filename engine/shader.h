@@ -61,8 +61,10 @@ extern const ShaderTableEntry shaderTable[VORN_SHADER_COUNT];  // in loading ord
 void vornInitShaders();
 // Compiles one shader object; a compile error is the fatal report "Error compiling shader name [VS|FS]: log".
 GLhandleARB vornCompileShader(GLenum type, const char* name, const char* source);
-// Sources are prefix + "\n" + text, or, for a text opening with its #version line, that line, the
-// prefix and the rest (so a prefix can #define); returns 0 (after the fatal report) when linking fails.
+// prefix + "\n" + text, or, for a text opening with its #version line, that line, the prefix and
+// the rest (so a prefix can #define), the same length either way: a program's source as compiled.
+std::string vornShaderWithPrefix(const char* prefix, const char* text);
+// Links the two texts, each with the prefix; returns 0 (after the fatal report) when linking fails.
 GLhandleARB vornLinkShader(const char* name, const char* vertexText, const char* fragmentText, const char* prefix);
 // Reads both files and links them, reading afresh until the program links. Returns 0 only when a
 // file cannot be read and the override let its report return.

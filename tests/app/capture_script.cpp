@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/commands.h"
+
 static std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
@@ -26,16 +28,7 @@ static std::string slurp(const std::string& path) {
     return s.str();
 }
 
-static std::string output(const std::string& command) {
-    std::string text;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
-    pclose(p);
-    return text;
-}
+static std::string output(const std::string& command) { return testRunCommand(command).output; }
 
 static int status(const std::string& command) {
     int s = std::system(command.c_str());

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/es3/translate.h"
+#include "engine/shader.h"
+#include "tests/support/commands.h"
 
 #if __has_include(<EGL/egl.h>) && __has_include(<GLES3/gl3.h>)
 #define EGL_EGL_PROTOTYPES 0
@@ -39,48 +41,9 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// prefix + "\n" after a leading #version line, where engine/shader.cpp puts a program's prefix.
-std::string withPrefix(const std::string& prefix, const std::string& text) {
-    size_t end = text.find('\n');
-    if (text.compare(0, 8, "#version") != 0 || end == std::string::npos) return prefix + "\n" + text;
-    return text.substr(0, end + 1) + prefix + "\n" + text.substr(end + 1);
+GlslVerdict validateProgram(const TranslatedShaders& t) {
+    return testValidateGlsl({{t.vertex, "vert"}, {t.fragment, "frag"}});
 }
-
-struct Verdict {
-    bool passed;
-    std::string output;
-};
-
-// Runs glslangValidator on the texts, written to files named by their extensions (which give
-// the stage); with both stages, -l links them as well, matching the interface between them.
-Verdict validate(const std::vector<std::pair<std::string, std::string>>& files) {
-    static int serial = 0;
-    std::string command = "glslangValidator";
-    if (files.size() > 1) command += " -l";
-    std::vector<std::string> paths;
-    ++serial;
-    for (const auto& file : files) {
-        // Named by process too: the tests of this program may run as processes of their own, at once.
-        paths.push_back(testing::TempDir() + "vorn-es3-" + std::to_string(getpid()) + "-" + std::to_string(serial) +
-                        "." + file.second);
-        std::ofstream(paths.back(), std::ios::binary) << file.first;
-        command += " '" + paths.back() + "'";
-    }
-    Verdict verdict{false, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return {false, "cannot run: " + command};
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) verdict.output.append(buffer, n);
-    int status = pclose(pipe);
-    verdict.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        verdict.output += "\nglslangValidator not found: apt-get install glslang-tools";
-    for (const std::string& path : paths) fs::remove(path);
-    return verdict;
-}
-
-Verdict validateProgram(const TranslatedShaders& t) { return validate({{t.vertex, "vert"}, {t.fragment, "frag"}}); }
 
 const char* const kPlainVertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
 const char* const kPlainFragment = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
@@ -132,7 +95,7 @@ TEST(Es3Translate, EveryLineKeepsItsNumber) {
             markers++;
         }
         EXPECT_GT(markers, 0);
-        Verdict verdict = validate({{out, c.vertex ? "vert" : "frag"}});
+        GlslVerdict verdict = testValidateGlsl({{out, c.vertex ? "vert" : "frag"}});
         EXPECT_TRUE(verdict.passed) << c.what << ":\n" << out << verdict.output;
     }
 }
@@ -144,7 +107,7 @@ TEST(Es3Translate, CompilerErrorsNameTheFilesLine) {
         std::string source;
         int line;
     } cases[] = {
-        {false, withPrefix("#define NO_CHROMA\n#define NO_HUE", readFile("data/post.fs")) + "float broken = missing;\n",
+        {false, vornShaderWithPrefix("#define NO_CHROMA\n#define NO_HUE", readFile("data/post.fs").c_str()) + "float broken = missing;\n",
          0},  // last line: counted below
         {false, "uniform float t;\n\nvoid main()\n{\n    gl_FragColor = vec4(t) + undeclaredName;\n}\n", 5},
         {true,
@@ -156,7 +119,7 @@ TEST(Es3Translate, CompilerErrorsNameTheFilesLine) {
         if (line == 0)
             for (char ch : c.source) line += ch == '\n';
         std::string out = translateStage(c.vertex, c.source);
-        Verdict verdict = validate({{out, c.vertex ? "vert" : "frag"}});
+        GlslVerdict verdict = testValidateGlsl({{out, c.vertex ? "vert" : "frag"}});
         EXPECT_FALSE(verdict.passed) << out;
         size_t error = verdict.output.find("ERROR: 0:");
         ASSERT_NE(error, std::string::npos) << verdict.output;
@@ -206,7 +169,7 @@ TEST(Es3Translate, VertexShaderWritesWhatTheFragmentShaderReads) {
         std::vector<std::string> expected = c.fragmentInputs;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(inputNames, expected) << c.what << ":\n" << t.fragment;
-        Verdict verdict = validateProgram(t);
+        GlslVerdict verdict = validateProgram(t);
         EXPECT_TRUE(verdict.passed) << c.what << ":\n" << t.vertex << t.fragment << verdict.output;
     }
 }
@@ -234,7 +197,7 @@ TEST(Es3Translate, BuiltinAttributesHaveFixedLocations) {
         for (const auto& declared : interfaceOf(out))
             if (declared.second.find("out ") == std::string::npos) inputs.insert(declared);
         EXPECT_EQ(inputs, c.inputs) << out;
-        Verdict verdict = validate({{out, "vert"}});
+        GlslVerdict verdict = testValidateGlsl({{out, "vert"}});
         EXPECT_TRUE(verdict.passed) << out << verdict.output;
     }
 }
@@ -255,7 +218,7 @@ void checkText(const TextCase& c) {
         EXPECT_NE(out.find(text), std::string::npos) << c.what << ": " << text << "\n" << out;
     for (const std::string& text : c.absent)
         EXPECT_EQ(out.find(text), std::string::npos) << c.what << ": " << text << "\n" << out;
-    Verdict verdict = validate({{out, c.vertex ? "vert" : "frag"}});
+    GlslVerdict verdict = testValidateGlsl({{out, c.vertex ? "vert" : "frag"}});
     EXPECT_EQ(verdict.passed, c.compiles) << c.what << ":\n" << out << verdict.output;
 }
 
@@ -380,7 +343,8 @@ std::vector<Program> showPrograms() {
         if (p.name == "post")
             for (const char* prefix : {"#define NO_CHROMA\n#define NO_HUE", "#define NO_HUE", "#define NO_CHROMA"})
                 programs.push_back(
-                    {p.name + " with " + prefix, withPrefix(prefix, p.vertex), withPrefix(prefix, p.fragment)});
+                    {p.name + " with " + prefix, vornShaderWithPrefix(prefix, p.vertex.c_str()),
+                     vornShaderWithPrefix(prefix, p.fragment.c_str())});
     }
     return programs;
 }
@@ -391,7 +355,7 @@ TEST(Es3Translate, EveryProgramOfTheShowPassesAsEs300) {
     ASSERT_GT(programs.size(), 4u) << "no programs read from VORN_SHADER_PROGRAMS in engine/shader.h";
     for (const Program& p : programs) {
         ASSERT_FALSE(p.vertex.empty() || p.fragment.empty()) << p.name;
-        Verdict verdict = validateProgram(es3TranslateShaders(p.vertex, p.fragment));
+        GlslVerdict verdict = validateProgram(es3TranslateShaders(p.vertex, p.fragment));
         EXPECT_TRUE(verdict.passed) << p.name << ":\n" << verdict.output;
     }
 }

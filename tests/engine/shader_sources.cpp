@@ -4,55 +4,19 @@
 // engine builds with a prefix, and the brick wall's path for drivers without an extension.
 // A driver accepts much that another rejects; the reference front end holds to the language.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/shader.h"
+#include "tests/support/commands.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Verdict {
-    bool passed;
-    std::string output;
-};
-
-// prefix + "\n" after the source's #version line, or before a source without one: where the
-// engine puts a program's prefix.
-std::string withPrefix(const std::string& prefix, const std::string& text) {
-    size_t end = text.find('\n');
-    if (text.compare(0, 8, "#version") != 0 || end == std::string::npos) return prefix + "\n" + text;
-    return text.substr(0, end + 1) + prefix + "\n" + text.substr(end + 1);
-}
-
-// Runs the validator on the text as a shader of the stage ("vert" or "frag"). -d makes a
-// source without #version desktop GLSL 1.10, as GL takes it.
-Verdict validate(const std::string& text, const std::string& stage) {
-    static int serial = 0;
-    // Named by process too: the tests of this program run as processes of their own, at once.
-    std::string path = testing::TempDir() + "vorn-shader-source-" + std::to_string(getpid()) + "-" +
-                       std::to_string(++serial) + "." + stage;
-    std::ofstream(path, std::ios::binary) << text;
-    std::string command = "glslangValidator -d -S " + stage + " '" + path + "' 2>&1";
-    Verdict verdict{false, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {false, "cannot run: " + command};
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) verdict.output.append(buffer, n);
-    int status = pclose(pipe);
-    verdict.passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        verdict.output += "\nglslangValidator not found: apt-get install glslang-tools (scripts/test does)";
-    fs::remove(path);
-    return verdict;
-}
 
 // The shader at path (relative to the repository), with the prefix the engine would add.
 // glslang 12 asks for GL_ARB_shader_texture_lod before a vertex shader of GLSL 1.10 or 1.20
@@ -61,16 +25,17 @@ Verdict validate(const std::string& text, const std::string& stage) {
 // is checked is still the language of their own version. withoutExtensions drops the
 // source's own #extension lines, as a driver that lacks those extensions leaves their
 // functions out.
-Verdict validateFile(const std::string& path, const std::string& prefix = "", bool withoutExtensions = false) {
+GlslVerdict validateFile(const std::string& path, const std::string& prefix = "", bool withoutExtensions = false) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {false, "cannot read " + path};
     std::string source, line;
     while (std::getline(in, line))
         if (!withoutExtensions || line.compare(0, 10, "#extension") != 0) source += line + "\n";
     bool vertex = fs::path(path).extension() == ".vs";
-    if (vertex) source = withPrefix("#extension GL_ARB_shader_texture_lod : enable", source);
-    if (!prefix.empty()) source = withPrefix(prefix, source);
-    return validate(source, vertex ? "vert" : "frag");
+    if (vertex) source = vornShaderWithPrefix("#extension GL_ARB_shader_texture_lod : enable", source.c_str());
+    if (!prefix.empty()) source = vornShaderWithPrefix(prefix.c_str(), source.c_str());
+    // -d: a source without #version is desktop GLSL 1.10, as GL takes it.
+    return testValidateGlsl({{source, vertex ? "vert" : "frag"}}, "-d");
 }
 
 TEST(ShaderSources, EveryShaderPassesTheReferenceFrontEnd) {
@@ -82,7 +47,7 @@ TEST(ShaderSources, EveryShaderPassesTheReferenceFrontEnd) {
     }
     std::sort(paths.begin(), paths.end());
     for (const std::string& path : paths) {
-        Verdict verdict = validateFile(path);
+        GlslVerdict verdict = validateFile(path);
         EXPECT_TRUE(verdict.passed) << path << ":\n" << verdict.output;
     }
 }
@@ -103,7 +68,7 @@ TEST(ShaderSources, VariantsPassTheReferenceFrontEnd) {
         {"data/steep.fs", "#define IMPLICIT_LOD", true},
     };
     for (const auto& variant : variants) {
-        Verdict verdict = validateFile(variant.path, variant.prefix, variant.withoutExtensions);
+        GlslVerdict verdict = validateFile(variant.path, variant.prefix, variant.withoutExtensions);
         EXPECT_TRUE(verdict.passed) << variant.path << " with " << variant.prefix << ":\n" << verdict.output;
     }
 }
@@ -122,7 +87,7 @@ TEST(ShaderSources, ValidatorRejectsWhatTheVersionOrStageLacks) {
         {"#version 120\n" + body, "vert", false},  // fragment outputs in a vertex shader
     };
     for (const auto& c : cases) {
-        Verdict verdict = validate(c.text, c.stage);
+        GlslVerdict verdict = testValidateGlsl({{c.text, c.stage}}, "-d");
         EXPECT_EQ(verdict.passed, c.passes) << c.stage << ":\n" << c.text << verdict.output;
     }
 }

@@ -7,7 +7,6 @@
 // is installed by scripts/test; without it these tests are skipped.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,28 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/commands.h"
+
 namespace {
 
 bool haveApitrace() { return std::system("command -v apitrace >/dev/null 2>&1") == 0; }
 
-struct Result {
-    int status;
-    std::string output;  // standard output and error
-};
+// Standard output and error together.
+CommandResult run(const std::string& command) { return testRunCommand(command + " 2>&1"); }
 
-Result run(const std::string& command) {
-    Result result{-1, ""};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) result.output.append(buffer, n);
-    int status = pclose(p);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-Result gltrace(const std::string& arguments) { return run("python3 tools/gltrace.py " + arguments); }
+CommandResult gltrace(const std::string& arguments) { return run("python3 tools/gltrace.py " + arguments); }
 
 // The tool runs on Python 3, which apitrace's package brings.
 class GlTraceTool : public testing::Test {
@@ -83,7 +70,7 @@ std::string frame(const std::string& extra = "") {
 const std::string shutdown = "glDeleteTextures(1, {1})\nglGetError() = GL_NO_ERROR\n";
 
 TEST_F(GlTraceTool, LoadingAndShutdownAreNotCountedAgainstTheFrames) {
-    Result r = gltrace("check " + writeDump("within", loading + loading + frame() + frame() + shutdown));
+    CommandResult r = gltrace("check " + writeDump("within", loading + loading + frame() + frame() + shutdown));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("2 captured frames, within budget"), std::string::npos) << r.output;
 }
@@ -108,7 +95,7 @@ TEST_F(GlTraceTool, EachKindOfWorkOverTheBudgetFailsTheCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calls);
-        Result r = gltrace("check " + writeDump("over", loading + frame() + frame(c.calls) + shutdown));
+        CommandResult r = gltrace("check " + writeDump("over", loading + frame() + frame(c.calls) + shutdown));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find(std::string(c.kind) + ": over budget in 1 of 2 frames"), std::string::npos) << r.output;
     }
@@ -125,14 +112,14 @@ TEST_F(GlTraceTool, StreamedUploadsPassOnlyWhenAllowed) {
     } cases[] = {{streamed, " --streamed", 0}, {streamed, "", 1}, {fixed, " --streamed", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.calls + c.options);
-        Result r = gltrace("check " + writeDump("streamed", loading + frame(c.calls) + shutdown) + c.options);
+        CommandResult r = gltrace("check " + writeDump("streamed", loading + frame(c.calls) + shutdown) + c.options);
         EXPECT_EQ(r.status, c.status) << r.output;
     }
 }
 
 TEST_F(GlTraceTool, ATraceWithoutCapturedFramesFailsTheCheck) {
     // Without a read-back before a swap there is no show to judge: it must not pass unseen.
-    Result r = gltrace("check " + writeDump("uncaptured", loading + loading + shutdown));
+    CommandResult r = gltrace("check " + writeDump("uncaptured", loading + loading + shutdown));
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("no captured frame"), std::string::npos) << r.output;
 }
@@ -155,7 +142,7 @@ TEST_F(GlTraceTool, CountsLeaveOutApitracesOwnCallsAndListsBeingCompiled) {
         "glEndList()\n"
         "glCallList(7)\n"
         "glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, NULL)\n";
-    Result r = gltrace("count 10:12 " + writeDump("count", loading + frame(calls) + shutdown));
+    CommandResult r = gltrace("count 10:12 " + writeDump("count", loading + frame(calls) + shutdown));
     ASSERT_EQ(r.status, 0) << r.output;
     auto field = [&](const std::string& name) {
         std::smatch m;
@@ -204,7 +191,7 @@ TEST_P(GlBudget, CapturedFramesStayWithinTheBudget) {
     int effect = GetParam().effect;
     bool es3 = std::string(GetParam().profile) == "es3";
     // Three rows in the middle of the effect's stretch: three or four frames at 25 fps.
-    Result rows = gltrace("rows --span 3");
+    CommandResult rows = gltrace("rows --span 3");
     ASSERT_EQ(rows.status, 0) << rows.output;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(rows.output, m, std::regex("(^|\n)" + std::to_string(effect) + " (\\d+:\\d+)")))
@@ -212,12 +199,12 @@ TEST_P(GlBudget, CapturedFramesStayWithinTheBudget) {
     std::string range = m[2];
     std::string base = testing::TempDir() + "gltrace-effect" + std::to_string(effect) + GetParam().profile;
     std::string trace = base + ".trace", frames = base + "-frames";
-    Result traced = run("rm -rf '" + frames + "' '" + trace + "' && VORN_GL=" + GetParam().profile +
+    CommandResult traced = run("rm -rf '" + frames + "' '" + trace + "' && VORN_GL=" + GetParam().profile +
                         " VORN_RENDERER=hardware apitrace trace --api egl -o '" + trace + "' " + VORN_EXECUTABLE +
                         " --frames '" + frames + "' --size 96x54 --fps 25 --rows " + range);
     // The es3 profile fills its streamed buffers for each draw of immediate mode.
-    Result check = gltrace("check '" + trace + "'" + (es3 ? " --streamed" : ""));
-    Result names = es3 ? gltrace("names '" + trace + "'") : Result{0, ""};
+    CommandResult check = gltrace("check '" + trace + "'" + (es3 ? " --streamed" : ""));
+    CommandResult names = es3 ? gltrace("names '" + trace + "'") : CommandResult{0, ""};
     int captured = countFrames(frames);
     run("rm -rf '" + frames + "' '" + trace + "'");
     ASSERT_EQ(traced.status, 0) << traced.output;
