@@ -113,6 +113,15 @@ TEST(Es3Translate, CompilerErrorsNameTheFilesLine) {
         {true,
          "#version 120\n#extension GL_ARB_shader_texture_lod : enable\nvoid main()\n{\n    gl_Position = nope;\n}\n",
          5},
+        // Valid 1.20 that ES 3.00 has no counterpart for: the line that uses it.
+        {false,
+         "#version 120\n#define COORD(i) gl_TexCoord[i]\nuniform int layer;\nvoid main()\n{\n"
+         "    gl_FragColor = COORD(layer);\n}\n",
+         6},
+        {false, "#version 120\n#define NO_HUE\nuniform sampler1D ramp;\nvoid main() { gl_FragColor = vec4(1.0); }\n", 3},
+        {true,
+         "#version 120\nvoid main()\n{\n    gl_Position = ftransform();\n    gl_FrontSecondaryColor = gl_SecondaryColor;\n}\n",
+         5},
     };
     for (const auto& c : cases) {
         int line = c.line;
@@ -250,23 +259,45 @@ TEST(Es3Translate, LookupsOfSamplerUniformsReadThroughTheirSwizzle) {
          {"vorn_swizzle(textureLod(positions,\n        vorn_MultiTexCoord1.xy, 0.0), vorn_Swizzle_positions)"},
          {},
          true},
-        {"sampler parameters, one hiding a uniform",
+        // A sampler parameter takes its swizzle beside it, which hides a uniform's of its name.
+        {"sampler parameters, one named as a uniform",
          false,
-         "#version 120\nuniform sampler2D s;\nuniform sampler2D other;\n"
+         "#version 120\nuniform sampler2D s;\nuniform sampler2D other;\nuniform sampler2D maps[2];\n"
          "vec4 layer(sampler2D s, vec2 p) { return texture2D(s, p); }\n"
-         "vec4 twice(sampler2D map, vec2 p) { return texture2DGradARB(map, p, vec2(0.0), vec2(0.0)) * 2.0; }\n"
-         "void main() { gl_FragColor = layer(other, vec2(0.5)) + twice(s, vec2(0.5)) + texture2D(s, vec2(0.0)); }\n",
-         {"return texture(s, p);", "return textureGrad(map, p, vec2(0.0), vec2(0.0)) * 2.0;",
-          "vorn_swizzle(texture(s, vec2(0.0)), vorn_Swizzle_s)"},
-         {"vorn_swizzle(texture(s, p)", "vorn_swizzle(textureGrad"},
+         "vec4 twice(sampler2D map, vec2 p);\n"
+         "void main() { gl_FragColor = layer(other, vec2(0.5)) + twice(s, vec2(0.5)) + texture2D(s, vec2(0.0))"
+         " + layer(maps[1], vec2(0.0)); }\n"
+         "vec4 twice(sampler2D map, vec2 p) { return texture2DGradARB(map, p, vec2(0.0), vec2(0.0)) * 2.0; }\n",
+         {"vec4 layer(sampler2D s, mat3x4 vorn_Swizzle_s, vec2 p) { return vorn_swizzle(texture(s, p), vorn_Swizzle_s); }",
+          "vec4 twice(sampler2D map, mat3x4 vorn_Swizzle_map, vec2 p);",
+          "return vorn_swizzle(textureGrad(map, p, vec2(0.0), vec2(0.0)), vorn_Swizzle_map) * 2.0;",
+          "layer(other, vorn_Swizzle_other, vec2(0.5)) + twice(s, vorn_Swizzle_s, vec2(0.5))",
+          "vorn_swizzle(texture(s, vec2(0.0)), vorn_Swizzle_s)", "layer(maps[1], vorn_NoSwizzle, vec2(0.0))"},
+         {},
          true},
-        {"arrays, comments and macros",
+        {"arrays, comments and a macro reading a uniform",
          false,
          "#version 120\nuniform sampler2D maps[2];\nuniform sampler2D tex;\n#define READ(p) texture2D(tex, p)\n"
          "// texture2D(tex, uv) in a comment\n"
          "void main() { gl_FragColor = texture2D(maps[1], vec2(0.0)) + READ(vec2(0.0)); }\n",
-         {"// texture2D(tex, uv) in a comment", "#define READ(p) texture(tex, p)", "= texture(maps[1], vec2(0.0))"},
+         {"// texture2D(tex, uv) in a comment", "#define READ(p) vorn_swizzle(texture(tex, p), vorn_Swizzle_tex)",
+          "= texture(maps[1], vec2(0.0))"},
          {"vorn_Swizzle_maps"},
+         true},
+        // ES 3.00's preprocessor cannot paste names: a macro's sampler parameter takes its
+        // swizzle as another parameter, passed by every use, in the code and in other macros.
+        {"macros with sampler parameters",
+         false,
+         "#version 120\nuniform sampler2D image;\nuniform sampler2D maps[2];\n"
+         "#define READ(s, p) texture2D(s, p)\n#define TWICE(m) (READ(m, vec2(0.5)) * 2.0)\n"
+         "vec4 blend(sampler2D layer) { return READ(layer, vec2(0.0)) + TWICE(layer); }\n"
+         "void main() { gl_FragColor = READ(image, vec2(1.0)) + blend(image) + READ(maps[0], vec2(0.0)); }\n",
+         {"#define READ(s, vorn_Swizzle_s, p) vorn_swizzle(texture(s, p), vorn_Swizzle_s)",
+          "#define TWICE(m, vorn_Swizzle_m) (READ(m, vorn_Swizzle_m, vec2(0.5)) * 2.0)",
+          "return READ(layer, vorn_Swizzle_layer, vec2(0.0)) + TWICE(layer, vorn_Swizzle_layer);",
+          "READ(image, vorn_Swizzle_image, vec2(1.0)) + blend(image, vorn_Swizzle_image)",
+          "READ(maps[0], vorn_NoSwizzle, vec2(0.0))"},
+         {},
          true},
     };
     for (const TextCase& c : cases) checkText(c);
@@ -316,6 +347,33 @@ TEST(Es3Translate, BuiltinsMainAndExtensions) {
          {"#define vorn_ARB_shader_texture_lod 1", "#if defined(vorn_ARB_shader_texture_lod)"},
          {"#extension", "GL_ARB"},
          true},
+        {"directives right after #version",
+         false,
+         "#version 120\n#define NO_HUE\n#define LEVEL 0.5\nvoid main() { gl_FragColor = vec4(LEVEL); }\n",
+         {"#define NO_HUE\n#define LEVEL 0.5\n"},
+         {},
+         true},
+        // Macro bodies are code: built-ins and lookups in them are translated as anywhere.
+        {"built-ins in fragment macros",
+         false,
+         "#version 120\n#define UV gl_TexCoord[0].xy\n#define OUT gl_FragColor\n#define TINT (gl_Color * 0.5)\n"
+         "uniform sampler2D image;\n#define PIXEL(p) texture2DLod(image, p, 0.0)\n"
+         "void main() { OUT = PIXEL(UV) * TINT; }\n",
+         {"#define UV vorn_TexCoord0.xy", "#define OUT vorn_FragColor", "#define TINT (vorn_FrontColor * 0.5)",
+          "#define PIXEL(p) vorn_swizzle(textureLod(image, p, 0.0), vorn_Swizzle_image)", "in vec4 vorn_TexCoord0;",
+          "in vec4 vorn_FrontColor;", "vorn_FragData0 = vorn_FragColor;"},
+         {"gl_"},
+         true},
+        {"built-ins in vertex macros",
+         true,
+         "#version 120\n#define POSITION ftransform()\n#define UV gl_MultiTexCoord0\n#define OUT_UV gl_TexCoord[0]\n"
+         "#define EYE (gl_ModelViewMatrix * gl_Vertex)\nvarying float depth;\n"
+         "void main() { OUT_UV = UV; depth = EYE.z; gl_Position = POSITION; }\n",
+         {"#define POSITION (vorn_ModelViewProjectionMatrix * vorn_Vertex)", "#define UV vorn_MultiTexCoord0",
+          "#define OUT_UV vorn_TexCoord0", "#define EYE (vorn_ModelViewMatrix * vorn_Vertex)",
+          "layout(location = 3) in vec4 vorn_MultiTexCoord0;", "out vec4 vorn_TexCoord0;"},
+         {"gl_M", "gl_T", "gl_V", "ftransform"},
+         true},
         // What the translator does not know stays, for the ES compiler to name.
         {"unknown built-ins",
          false,
@@ -325,6 +383,40 @@ TEST(Es3Translate, BuiltinsMainAndExtensions) {
          false},
     };
     for (const TextCase& c : cases) checkText(c);
+}
+
+size_t wordCount(const std::string& text, const std::string& word) {
+    std::regex whole("\\b" + word + "\\b");
+    return (size_t)std::distance(std::sregex_iterator(text.begin(), text.end(), whole), std::sregex_iterator());
+}
+
+// Names free in GLSL 1.20 that ES 3.00 keeps (its new keywords and reserved words, and its
+// built-in functions that 1.20 lacks) get our prefix wherever they stand: as a uniform, a
+// sampler parameter read by texture2D, a macro's parameter and body, a local, a function.
+TEST(Es3Translate, NamesEs300KeepsGetOurPrefix) {
+    const char* const names[] = {"texture",  "textureLod", "textureProj", "textureGrad",   "texelFetch",
+                                 "textureSize", "inverse", "round",       "trunc",         "isnan",
+                                 "determinant", "flat",    "smooth",      "layout",        "uint",
+                                 "uvec2",    "sample",     "patch",       "shared",        "buffer",
+                                 "resource", "noperspective", "image2D",  "sampler2DArray", "isampler2D"};
+    for (const char* name : names) {
+        const std::string n = name;
+        const std::string sources[] = {
+            "#version 120\nuniform float " + n + ";\nuniform sampler2D image;\n#define SCALE(" + n + ") ((" + n +
+                ") * 2.0)\n#define LEVEL " + n + "\nvec4 lookup(sampler2D " + n + ", vec2 p) { return texture2D(" + n +
+                ", p); }\nvoid main() { gl_FragColor = lookup(image, vec2(0.5)) * SCALE(LEVEL); }\n",
+            "#version 120\nfloat " + n + "(float x) { return x * 0.5; }\n#define HALF(x) " + n +
+                "(x)\nvoid main() { float " + n + "_ = " + n + "(1.0); gl_FragColor = vec4(HALF(" + n + "_)); }\n",
+        };
+        for (const std::string& source : sources) {
+            GlslVerdict legacy = testValidateGlsl({{source, "frag"}});
+            ASSERT_TRUE(legacy.passed) << "not GLSL 1.20:\n" << source << legacy.output;
+            std::string out = translateStage(false, source);
+            EXPECT_EQ(wordCount(out, "vorn_u_" + n), wordCount(source, n)) << out;
+            GlslVerdict verdict = testValidateGlsl({{out, "frag"}});
+            EXPECT_TRUE(verdict.passed) << out << verdict.output;
+        }
+    }
 }
 
 // The pairs of VORN_SHADER_PROGRAMS, read from engine/shader.h (including it would bring in
@@ -599,10 +691,20 @@ TEST_F(Es3Drawing, AlphaTestPassesAsTheLegacyComparisons) {
     }
 }
 
+// The texel read directly, through macros and through a function's parameter named texture.
 TEST_F(Es3Drawing, SwizzleMatrixMapsTheTexel) {
-    GLuint program =
-        build("#version 120\nuniform sampler2D tex;\nvoid main() { gl_FragColor = texture2D(tex, vec2(0.5)); }\n");
-    if (!program) return;
+    const char* const reads[] = {
+        "void main() { gl_FragColor = texture2D(tex, vec2(0.5)); }\n",
+        "#define TEXEL texture2D(tex, vec2(0.5))\n#define OUT gl_FragColor\nvoid main() { OUT = TEXEL; }\n",
+        "#define READ(s, p) texture2D(s, p)\nvoid main() { gl_FragColor = READ(tex, vec2(0.5)); }\n",
+        "vec4 lookup(sampler2D texture, vec2 uv) { return texture2D(texture, uv); }\n"
+        "void main() { gl_FragColor = lookup(tex, vec2(0.5)); }\n",
+    };
+    std::vector<GLuint> programs;
+    for (const char* read : reads) {
+        programs.push_back(build(std::string("#version 120\nuniform sampler2D tex;\n") + read));
+        if (!programs.back()) return;
+    }
     GLuint texture;
     const unsigned char texel[4] = {51, 102, 153, 204};
     es.glGenTextures(1, &texture);
@@ -620,12 +722,13 @@ TEST_F(Es3Drawing, SwizzleMatrixMapsTheTexel) {
         {"red as luminance, opaque", {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1}, {51, 51, 51, 255}},
         {"red as alpha under white", {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0}, {255, 255, 255, 51}},
     };
-    for (const auto& c : cases) {
-        es.glUseProgram(program);
-        es.glUniformMatrix3x4fv(es.glGetUniformLocation(program, "vorn_Swizzle_tex"), 1, GL_FALSE, c.matrix);
-        es.draw(program);
-        EXPECT_EQ(es.pixel(0), c.expected) << c.what;
-    }
+    for (size_t i = 0; i < programs.size(); i++)
+        for (const auto& c : cases) {
+            es.glUseProgram(programs[i]);
+            es.glUniformMatrix3x4fv(es.glGetUniformLocation(programs[i], "vorn_Swizzle_tex"), 1, GL_FALSE, c.matrix);
+            es.draw(programs[i]);
+            EXPECT_EQ(es.pixel(0), c.expected) << c.what << " read by\n" << reads[i];
+        }
 }
 
 // A second front end: the ES driver compiles and links every program of the show.

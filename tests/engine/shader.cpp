@@ -217,6 +217,40 @@ TEST_F(ShaderTest, SamplerBindingSelectsUnitAndSetsUniform) {
     glActiveTextureARB(GL_TEXTURE0_ARB);
 }
 
+// A composition shader that reads its texture coordinates, writes its output and looks its
+// texture up through macros, and reads it in a function whose sampler parameter is named
+// texture: a luminance texel reads as grey on either profile.
+TEST_F(ShaderTest, MacrosAndAParameterNamedTextureReadALuminanceTexture) {
+    ReportCapture capture;
+    GLhandleARB program = vornLinkShader(
+        "macros", "void main() { gl_TexCoord[0] = gl_MultiTexCoord0; gl_Position = ftransform(); }\n",
+        "uniform sampler2D image;\n#define UV gl_TexCoord[0].xy\n#define OUT gl_FragColor\n"
+        "#define READ(s, p) texture2D(s, p)\n"
+        "vec3 layer(sampler2D texture, vec2 uv) { return texture2D(texture, uv).rgb; }\n"
+        "void main() { OUT = vec4(layer(image, UV) * 0.5 + READ(image, UV).rgb * 0.5, READ(image, UV).a); }\n",
+        "");
+    ASSERT_NE(program, 0u) << capture.last();
+    const unsigned char texel = 128;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, 1, 1, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, &texel);
+    vornResetState(&vornBlack);
+    vornBegin2D(VORN_NODEPTH);
+    glUseProgramObjectARB(program);
+    vornShaderTexture(program, "image", texture, 0, GL_TEXTURE_2D, VORN_NOMIPMAP | VORN_CLAMP);
+    vornFullscreenQuad();
+    glUseProgramObjectARB(0);
+    Pixel p = testReadPixel(16, 16);
+    EXPECT_NEAR(p.r, 128, 1);
+    EXPECT_NEAR(p.g, 128, 1);
+    EXPECT_NEAR(p.b, 128, 1);
+    EXPECT_TRUE(capture.reports.empty()) << capture.last();
+    glDisable(GL_TEXTURE_2D);
+    glDeleteTextures(1, &texture);
+}
+
 // Counts the driver's look-ups by name while a test watches.
 int driverLookups = 0;
 PFNGLGETUNIFORMLOCATIONARBPROC driverGetUniformLocation = nullptr;
