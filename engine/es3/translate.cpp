@@ -137,7 +137,8 @@ struct Usage {
     bool fragData[SLOTS];
     bool hasMain;
     bool noSwizzle;  // passes vorn_NoSwizzle to a function's sampler parameter
-    std::vector<std::string> samplers;  // sampler uniforms declared at global scope
+    std::vector<std::string> samplers;       // sampler uniforms declared at global scope
+    std::vector<std::string> samplerArrays;  // and arrays of them
 };
 
 bool isIdentStart(char c) { return std::isalpha((unsigned char)c) || c == '_'; }
@@ -247,9 +248,10 @@ void replaceSpan(std::vector<Token>& t, size_t i, size_t end, const std::string&
     for (size_t j = i + 1; j <= end; j++) blank(t[j]);
 }
 
-// "uniform [precision] samplerXX a, b;" at i: adds the names (arrays are left out: a lookup
-// through one never names the uniform alone).
-void readSamplerUniform(const std::vector<Token>& t, size_t i, std::vector<std::string>* samplers) {
+// "uniform [precision] samplerXX a, b[2];" at i: adds the names, those of arrays to *arrays (a
+// lookup through one never names the uniform alone).
+void readSamplerUniform(const std::vector<Token>& t, size_t i, std::vector<std::string>* samplers,
+                        std::vector<std::string>* arrays) {
     size_t j = nextCode(t, i);
     if (j != NONE && (t[j].text == "lowp" || t[j].text == "mediump" || t[j].text == "highp")) j = nextCode(t, j);
     if (j == NONE ||
@@ -258,6 +260,7 @@ void readSamplerUniform(const std::vector<Token>& t, size_t i, std::vector<std::
     for (j = nextCode(t, j); j != NONE && t[j].kind == TOKEN_IDENT; j = nextCode(t, j)) {
         size_t k = nextCode(t, j);
         if (k != NONE && isPunct(t[k], '[')) {
+            arrays->push_back(t[j].text);
             while (k != NONE && !isPunct(t[k], ']')) k = nextCode(t, k);
             if (k != NONE) k = nextCode(t, k);
         } else {
@@ -351,7 +354,7 @@ void renameBuiltins(std::vector<Token>& t, Usage* u) {
             tok.text = "vorn_main";
             u->hasMain = true;
         } else if (name == "uniform" && !tok.directive && depth == 0) {
-            readSamplerUniform(t, i, &u->samplers);
+            readSamplerUniform(t, i, &u->samplers, &u->samplerArrays);
         } else if (name == "gl_TexCoord" && (k = literalIndex(t, i, &end)) >= 0) {
             replaceSpan(t, i, end, "vorn_TexCoord" + std::to_string(k));
             u->texCoord[k] = true;
@@ -559,8 +562,11 @@ void addMacroSwizzleParameters(std::vector<Token>& t, std::vector<SamplerFunctio
 }
 
 // Passes the swizzle after each sampler argument of a call of those functions: the sampler's
-// own when the argument is a name, vorn_NoSwizzle for anything else (an element of an array).
-void passSwizzles(std::vector<Token>& t, const std::vector<SamplerFunction>& functions, Usage* u) {
+// own when the argument names a sampler (one of names, or a parameter of the macro the call is
+// in), vorn_NoSwizzle for an element of a sampler array. A call whose argument there is
+// anything else calls another function of that name, and is left alone.
+void passSwizzles(std::vector<Token>& t, const std::vector<SamplerFunction>& functions,
+                  const std::vector<std::string>& names, Usage* u) {
     int depth = 0;
     for (size_t i = 0; i < t.size(); i++) {
         if (isCode(t[i]) && !t[i].directive) {
@@ -572,6 +578,21 @@ void passSwizzles(std::vector<Token>& t, const std::vector<SamplerFunction>& fun
         const SamplerFunction* f = calledFunction(t, i, functions, &arguments);
         // A function's name at global scope is its declaration; a macro's is a call anywhere.
         if (!f || (!f->macro && t[i].zone == ZONE_CODE && depth == 0)) continue;
+        bool samplers = true;
+        for (size_t k : f->samplers) {
+            const Span& a = arguments[k];
+            if (a.first == NONE || t[a.first].kind != TOKEN_IDENT) {
+                samplers = false;
+            } else if (a.first == a.last) {
+                samplers = samplers && (contains(names, t[a.first].text) ||
+                                        (t[i].zone == ZONE_MACRO_BODY &&
+                                         contains(macroParameters(t, (size_t)t[i].macro), t[a.first].text)));
+            } else {
+                size_t open = nextCode(t, a.first);
+                samplers = samplers && contains(u->samplerArrays, t[a.first].text) && open != NONE && isPunct(t[open], '[');
+            }
+        }
+        if (!samplers) continue;
         for (size_t k : f->samplers) {
             const Span& a = arguments[k];
             if (a.first == NONE) continue;
@@ -753,7 +774,9 @@ TranslatedShaders es3TranslateShaders(const std::string& vertex, const std::stri
             std::vector<SamplerFunction> functions = addSwizzleParameters(*stage.first, &parameters);
             addMacroSwizzleParameters(*stage.first, &functions);
             wrapLookups(*stage.first, stage.second->samplers, parameters);
-            passSwizzles(*stage.first, functions, stage.second);
+            std::vector<std::string> names = stage.second->samplers;
+            names.insert(names.end(), parameters.begin(), parameters.end());
+            passSwizzles(*stage.first, functions, names, stage.second);
         }
     } else {
         v.samplers.clear();  // no swizzle uniforms either

@@ -284,6 +284,15 @@ TEST(Es3Translate, LookupsOfSamplerUniformsReadThroughTheirSwizzle) {
           "= texture(maps[1], vec2(0.0))"},
          {"vorn_Swizzle_maps"},
          true},
+        {"an overload without samplers",
+         false,
+         "#version 120\nuniform sampler2D image;\nvec4 tint(sampler2D s, vec2 p) { return texture2D(s, p); }\n"
+         "vec4 tint(vec4 c, vec2 p) { return c * p.x; }\n"
+         "void main() { gl_FragColor = tint(image, vec2(0.5)) + tint(vec4(1.0), vec2(0.5)) + tint(gl_Color, vec2(0.25)); }\n",
+         {"tint(image, vorn_Swizzle_image, vec2(0.5))", "tint(vec4(1.0), vec2(0.5))", "tint(vorn_FrontColor, vec2(0.25))",
+          "vec4 tint(vec4 c, vec2 p)"},
+         {},
+         true},
         // ES 3.00's preprocessor cannot paste names: a macro's sampler parameter takes its
         // swizzle as another parameter, passed by every use, in the code and in other macros.
         {"macros with sampler parameters",
