@@ -6,8 +6,10 @@
 
 #include "app/startup.h"
 #include "app/state.h"
+#include "app/suspend.h"
 #include "app/window.h"
 #include "base/imports.h"
+#include "base/random.h"
 #include "base/report.h"
 #include "demo/timeline.h"
 #include "engine/gl.h"
@@ -33,6 +35,7 @@ int appHandleMessages(void (*afterEach)()) {
     while (!quitRequested && platformPeekMessage(&msg)) {
         if (msg.message == WM_QUIT) quitRequested++;
         platformDispatchMessage(&msg);
+        appSuspendMessage(&msg);
         if (afterEach) afterEach();
     }
     return quitRequested != 0;
@@ -48,6 +51,7 @@ void appLeaveIfQuit() {
 void appStart() {
     // The music decodes, and the start-up's processor-only work runs, on the idle core while
     // the show loads and pauses.
+    appState.startupRandom = vornRandState;
     musicPrefetch();
     timelinePrefetch();
     vornInit();
@@ -69,6 +73,7 @@ void appStart() {
     // Paused first, then sent to the row, so that a paused start shows exactly that row.
     if (appState.startPaused) musicPause(musicStream, 1);
     if (appState.startRow > 0 || appState.startPaused) musicSeek(musicStream, appState.startRow);
+    appSuspendStarted();
 }
 
 void appFailIfAsked() {
@@ -102,7 +107,7 @@ void appShutdown() {
 }
 
 void appMainLoop(void (*frame)()) {
-    while (!appHandleMessages(transportKeys)) frame();
+    while (!appHandleMessages(transportKeys)) appFrameOrWait(frame);
 }
 
 int appRun() {

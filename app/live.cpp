@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/lifecycle.h"
+#include "app/suspend.h"
 #include "app/window.h"
 #include "base/constants.h"
 #include "base/memory.h"
@@ -280,7 +281,7 @@ int liveRun(const char* tracksPath) {
     timelineLoop = 1;
     appStart();
     liveWatch(tracksPath);
-    while (!appHandleMessages(liveKeys)) liveFrame();
+    while (!appHandleMessages(liveKeys)) appFrameOrWait(liveFrame);
     appShutdown();
     return 0;
 }

@@ -30,6 +30,10 @@ void vornInit() {
     vornInitExtensions();
     vornDetectRenderer();
     if (vornSoftwareRenderer) platformKeepFreedMemory();
+    vornInitContext();
+}
+
+void vornInitContext() {
     vornGLDebugStart();  // on the final context
     vornInitFBO();
     vornInitShaders();

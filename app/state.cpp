@@ -12,4 +12,6 @@ AppState appState = {
     /*startPaused*/ 0,
     /*startPauseMs*/ 2000,
     /*interruptStatus*/ 0,
+    /*held, resumeWhenFree, rebuildWhenLoaded*/ 0, 0, 0,
+    /*startupRandom*/ 0,
 };

@@ -1,7 +1,9 @@
 // The application's run state in one record: the display settings and window choices made by
-// the run options or the setup dialog, the loading bar's progress, and how start-up begins
-// and ends early.
+// the run options or the setup dialog, the loading bar's progress, how start-up begins and
+// ends early, and what holds the show while it cannot be seen or drawn.
 #pragma once
+
+#include <cstdint>
 
 #include "app/display.h"
 
@@ -21,5 +23,11 @@ struct AppState {
     // Exit status when a quit request (a signal, Escape, the close box) ends loading or the
     // start-up pause early: 0 for the show, non-zero for a capture, which then wrote nothing.
     int interruptStatus;
+    // What holds the show (APP_HELD_* of app/suspend.h: a hidden page, a lost GL context), and
+    // whether the music played when the hold began (it plays again when the hold ends).
+    int held;
+    int resumeWhenFree;
+    int rebuildWhenLoaded;  // 1: the context came back during loading; start-up's objects are made again after it
+    uint32_t startupRandom; // the random state start-up began from: a rebuild makes the same objects from it
 };
 extern AppState appState;

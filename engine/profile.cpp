@@ -22,7 +22,10 @@ int vornGLProfileFromEnvironment() {
     return name && *name ? vornParseGLProfile(name) : VORN_GL_LEGACY;
 }
 
+int vornContextCount = 0;
+
 void vornBeginContext() {
+    vornContextCount++;
     if (vornGLProfile == VORN_GL_ES3) es3BeginContext();
 }
 

@@ -19,6 +19,9 @@ int vornGLProfileFromEnvironment();
 // legacy profile has nothing to do; es3 fetches the driver's functions, points every GL name
 // of the engine at its own and starts its state afresh.
 void vornBeginContext();
+// The contexts begun so far: what is made lazily notes the one it was made in, and is made
+// again in a newer one.
+extern int vornContextCount;
 
 // The two texts of one program as the profile compiles them: as written on legacy, translated
 // to GLSL ES 3.00 on es3 (with the files' own line numbers).

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/gl.h"
+#include "engine/profile.h"
 #include "engine/state.h"
 #include "engine/target.h"
 #include "engine/texture.h"
@@ -138,6 +139,7 @@ float vornTextHeight(const char* text, float scale) {
 // texture matrix takes texel coordinates. Made on the first draw, it is the only upload.
 static const uint32_t atlasFlags = VORN_NEAREST | VORN_NOMIPMAP | VORN_CLAMP;
 static Texture atlas = {0, 1.0f / ATLAS_WIDTH, 1.0f / ATLAS_HEIGHT, 1, ATLAS_WIDTH, ATLAS_HEIGHT, atlasFlags};
+static int atlasContext = 0;  // the context the atlas was made in (vornContextCount)
 
 static void cellCorner(int glyph, int* left, int* top) {
     *left = glyph % ROW_GLYPHS * VORN_CELL_WIDTH;
@@ -154,6 +156,7 @@ static void makeAtlas() {
                 texels[top + row][left + col] = vornGlyphPixel((char)(FIRST_CHAR + glyph), col, row) ? 255 : 0;
     }
     glGenTextures(1, &atlas.id);
+    atlasContext = vornContextCount;
     glBindTexture(GL_TEXTURE_2D, atlas.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, ATLAS_WIDTH, ATLAS_HEIGHT, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels);
 }
@@ -245,7 +248,7 @@ static void drawText(float x, float y, const char* text, float scale, const floa
         glColor4fv(panelColor);
         rectangle(x - margin, y - margin, x + width - scale + margin, y + vornTextHeight(text, scale) - scale + margin);
     }
-    if (!atlas.id) makeAtlas();
+    if (!atlas.id || atlasContext != vornContextCount) makeAtlas();
     vornBindTexture(&atlas, atlas.flags);
     glColor4fv(color);
     drawGlyphs(x, y, text, scale);

@@ -40,6 +40,13 @@
 #define WM_KEYUP 0x0101
 #define WM_MOUSEMOVE 0x0200
 #endif
+// Messages of our own (Win32 leaves WM_APP, 0x8000, and above to applications), posted by a
+// backend whose window can be hidden or lose its GL context (a browser's):
+// WM_VORN_HIDDEN: wParam 1 nobody can see the picture now (a hidden tab), 0 they can again;
+// WM_VORN_CONTEXT: wParam 0 the GL context and every object in it were lost, 1 the context is
+// back, empty (what it held must be made again before a frame is drawn).
+#define WM_VORN_HIDDEN 0x8001
+#define WM_VORN_CONTEXT 0x8002
 // Virtual-key codes.
 #ifndef VK_ESCAPE
 #define VK_ESCAPE 0x1B

@@ -74,16 +74,14 @@ void es3BeginContext() {
     es3DefaultState(&es3.state, &es3.client);
     gles.GetIntegerv(GL_VIEWPORT, es3.state.viewport);
     gles.GetIntegerv(GL_SCISSOR_BOX, es3.state.scissor);
-    for (Es3MatrixStack* s : {&es3.modelview, &es3.projection}) {
+    auto identity = [](Es3MatrixStack* s) {
         s->depth = 0;
-        s->version++;
+        s->version = es3NewMatrixVersion();
         for (int i = 0; i < 16; i++) s->m[0][i] = i % 5 == 0 ? 1.0f : 0.0f;
-    }
-    for (Es3MatrixStack& s : es3.texture) {
-        s.depth = 0;
-        s.version++;
-        for (int i = 0; i < 16; i++) s.m[0][i] = i % 5 == 0 ? 1.0f : 0.0f;
-    }
+    };
+    identity(&es3.modelview);
+    identity(&es3.projection);
+    for (Es3MatrixStack& s : es3.texture) identity(&s);
     es3StartDraw();
     es3StartPrograms();
 }
@@ -177,6 +175,7 @@ GLenum APIENTRY es3_glCheckFramebufferStatusEXT(GLenum target) { return gles.Che
 void APIENTRY es3_glFramebufferTexture2DEXT(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
                                             GLint level) {
     es3Flush();
+    if (Es3Texture* record = es3Texture(texture)) record->emptyImage = 0;  // it may be drawn into from now on
     gles.FramebufferTexture2D(target, attachment, textarget, texture, level);
 }
 

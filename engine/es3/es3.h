@@ -155,6 +155,12 @@ struct Es3Texture {
     int swizzle;       // Es3Swizzle
     int unfilterable;  // 32-bit float channels on a driver that cannot filter them
     Es3TextureParams params;
+    // A 2D image given without pixels and not drawn into since (not yet attached to a
+    // framebuffer): its size and formats as ES was given them, for mipmaps that hold nothing.
+    int emptyImage;
+    GLsizei width, height;
+    GLint internalFormat;
+    GLenum format, type;
 };
 Es3Texture* es3Texture(GLuint name);  // the record of a texture name (0: null)
 // The value ES is given for a sampling parameter of the texture: wrap modes ES lacks clamp to
@@ -259,6 +265,9 @@ extern Es3Context es3;
 
 // The current matrix stack (by the matrix mode and, for textures, the active unit).
 Es3MatrixStack* es3CurrentStack();
+// A version no matrix of any stack has had in this process: every change of a top takes one,
+// so a program that uploaded a matrix never mistakes another for it.
+uint32_t es3NewMatrixVersion();
 // Draws what immediate mode has batched; called before anything that changes what a draw uses.
 void es3Flush();
 // Makes the driver's pipeline state (caps, blending, depth, culling, viewport, masks, ...)

@@ -18,11 +18,13 @@ float* top() {
 // Before a change of the current matrix: what is batched is drawn with the matrix it had.
 float* changing() {
     es3Flush();
-    es3CurrentStack()->version = ++nextVersion;
+    es3CurrentStack()->version = es3NewMatrixVersion();
     return top();
 }
 
 }  // namespace
+
+uint32_t es3NewMatrixVersion() { return ++nextVersion; }
 
 Es3MatrixStack* es3CurrentStack() {
     switch (es3.state.matrixMode) {

@@ -204,6 +204,14 @@ void APIENTRY es3_glTexImage2D(GLenum target, GLint level, GLint internalFormat,
     Es3Texture* texture = boundTexture(target);
     es3SetActiveUnit(es3.state.activeUnit);
     if (texture) describeImage(target, texture, f);
+    if (texture && target == GL_TEXTURE_2D && level == 0) {
+        texture->emptyImage = pixels == nullptr;
+        texture->width = width;
+        texture->height = height;
+        texture->internalFormat = f.internalFormat;
+        texture->format = f.format;
+        texture->type = f.type;
+    }
     gles.TexImage2D(target, level, f.internalFormat, width, height, border, f.format, f.type, pixels);
 }
 
@@ -227,7 +235,19 @@ void APIENTRY es3_glCopyTexSubImage3D(GLenum target, GLint level, GLint xoffset,
 void APIENTRY es3_glGenerateMipmapEXT(GLenum target) {
     es3Flush();
     es3SetActiveUnit(es3.state.activeUnit);
-    gles.GenerateMipmap(target);
+    Es3Texture* texture = boundTexture(target);
+    if (target != GL_TEXTURE_2D || !texture || !texture->emptyImage) {
+        gles.GenerateMipmap(target);
+        return;
+    }
+    // The mipmaps of an image that holds nothing yet hold nothing either (a render target's,
+    // made before anything is drawn into it): the levels are made empty as level 0 was, rather
+    // than computed from texels that were never given (which a browser first fills, and warns).
+    for (GLsizei level = 1, w = texture->width, h = texture->height; w > 1 || h > 1; level++) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        gles.TexImage2D(GL_TEXTURE_2D, level, texture->internalFormat, w, h, 0, texture->format, texture->type, nullptr);
+    }
 }
 
 // Level 0 as given, then each smaller level halved from the one above as GLU halves it.

@@ -2,7 +2,8 @@
 // context, its keys as window messages, performance.now() as the clock, message boxes and the
 // show's status over and beside the canvas (platform/web/page/). The music plays through Web
 // Audio (audio_web.cpp). Blocking waits (a frame shown, the start-up pause) give the browser
-// its turn through emscripten's asyncify.
+// its turn through emscripten's asyncify. The browser owns the GPU: a hidden page and a lost
+// or restored WebGL context reach the show as WM_VORN_HIDDEN and WM_VORN_CONTEXT.
 // Not implemented:
 // - legacy desktop GL: WebGL2 is OpenGL ES 3.0, the engine's es3 profile;
 // - display-mode changes and the setup dialog: the page is the dialog, and its choices (size,
@@ -48,8 +49,40 @@ EM_JS(int, webCanvasSize, (int* width, int* height), {
     return canvas.width > 0 && canvas.height > 0;
 });
 
-// Waits for the browser's next frame: what was drawn is shown, and the page's events run.
-EM_ASYNC_JS(void, webNextFrame, (), { await new Promise(function(done) { requestAnimationFrame(done); }); });
+// Waits for the browser's next frame: what was drawn is shown, and the page's events run. A
+// hidden page gets no frames: the wait ends when the page is hidden or shown, when the context
+// is lost (webWake), and in a hidden page after a quarter of a second (which the browser may
+// stretch), so the show still notices what happens while nobody watches.
+EM_ASYNC_JS(void, webNextFrame, (), {
+    await new Promise(function(done) {
+        var frame = 0, timer = 0;
+        var finish = function() {
+            cancelAnimationFrame(frame);
+            clearTimeout(timer);
+            document.removeEventListener("visibilitychange", finish);
+            Module.vornWake = null;
+            done();
+        };
+        frame = requestAnimationFrame(finish);
+        if (document.hidden) timer = setTimeout(finish, 250);
+        document.addEventListener("visibilitychange", finish);
+        Module.vornWake = finish;
+    });
+});
+
+// Ends a wait for the next frame now.
+EM_JS(void, webWake, (), { if (Module.vornWake) Module.vornWake(); });
+
+// The page's choice: pause the show while the page is hidden (unless the viewer turned it off).
+EM_JS(int, webPauseWhenHidden, (), { return Module.vornPauseWhenHidden === false ? 0 : 1; });
+
+// A restored context has lost its extensions too: they are enabled again, as on creation.
+EM_JS(void, webEnableExtensions, (), {
+    var context = GL.currentContext;
+    if (!context) return;
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
+});
 
 // The page's choice of multisampling (its Anti-alias box).
 EM_JS(int, webAntialias, (), { return Module.vornAntialias ? 1 : 0; });
@@ -82,6 +115,31 @@ static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;  // the page does not scroll on Space or the arrows
 }
 
+static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    static int hidden = 0;
+    // A show hidden while the choice was on is shown again whatever the choice says now.
+    if (e->hidden ? !webPauseWhenHidden() : !hidden) return EM_FALSE;
+    hidden = e->hidden ? 1 : 0;
+    web.queue.push_back({(uint32_t)WM_VORN_HIDDEN, (uint32_t)hidden, 0});
+    webWake();
+    return EM_FALSE;
+}
+
+// Lost: the default is prevented (returning true), which lets the browser restore the context.
+static EM_BOOL onContextLost(int, const void*, void*) {
+    web.queue.push_back({(uint32_t)WM_VORN_CONTEXT, 0, 0});
+    webWake();
+    return EM_TRUE;
+}
+
+static EM_BOOL onContextRestored(int, const void*, void*) {
+    emscripten_webgl_make_context_current(web.context);
+    webEnableExtensions();
+    web.queue.push_back({(uint32_t)WM_VORN_CONTEXT, 1, 0});
+    webWake();
+    return EM_TRUE;
+}
+
 // ---- The contract ----
 
 int platformInit() {
@@ -90,6 +148,9 @@ int platformInit() {
     done = 1;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
     return 1;
 }
 

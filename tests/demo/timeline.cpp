@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/lifecycle.h"
 #include "app/state.h"
+#include "app/suspend.h"
+#include "app/window.h"
+#include "base/random.h"
 #include "demo/effects.h"
 #include "demo/timeline.h"
 #include "engine/obj.h"
@@ -170,4 +174,42 @@ TEST_F(Timeline, MusicShorterThanTheShowEndsItOrLoopsAtItsEnd) {
     timelineLoop = 0;
     BASS_StreamFree(musicStream);
     musicStream = show;
+}
+
+// The whole window, RGBA row by row, read before the swap.
+static std::vector<unsigned char> framePixels() {
+    std::vector<unsigned char> pixels((size_t)W * H * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// A context that comes back empty (a browser's lost WebGL context, restored) gets again what
+// start-up made: the same frame as before, from the same textures, programs and targets.
+TEST_F(Timeline, AContextMadeAgainDrawsTheSameFrame) {
+    testSetTrack(trackFxnum, 1);
+    testSetTrack(trackTextBlend, 1);
+    testSetTrack(trackTextAlpha, 0.5f);
+    testSetTrack(trackTextBr, 1);
+    testSetTrack(trackStrobe, 0.2f);
+    testSetTrack(trackGlowBr, 0.3f);
+    timelineFrame();
+    std::vector<unsigned char> before = framePixels();
+    unsigned long sum = 0;
+    for (unsigned char c : before) sum += c;
+    ASSERT_GT(sum, 0u);
+
+    // A new window, and with it a new context that holds none of start-up's objects.
+    appState.replacingWindow = 1;
+    platformDestroyWindow(vornWindow());
+    appState.replacingWindow = 0;
+    ASSERT_TRUE(vornReopenWindow(0, 16, "VORN", 0, 0, vornWindowProc, 0));
+    timelineFrame();
+    EXPECT_NE(framePixels(), before) << "the new context still had the old one's objects";
+
+    const uint32_t random = vornRandState;
+    appRebuildContext();
+    EXPECT_EQ(vornRandState, random);  // the show's sequence goes on where it stood
+    timelineFrame();
+    EXPECT_EQ(framePixels(), before);
 }

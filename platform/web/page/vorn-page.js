@@ -1,9 +1,12 @@
 // The page around the show: its setup dialog (picture size, full screen, loop, anti-aliasing,
-// Start), the loading bar of the download, the show's status in #vorn-status as one line of
-// JSON, messages over the page, and the end. The show itself is vorn.js with vorn.wasm and
-// vorn.data; it reports through Module.vornShowStatus, Module.vornMessage and its exit.
+// pausing while hidden, Start), the loading bar of the download, the show's status in
+// #vorn-status as one line of JSON (for tools and tests; the viewer never sees it), messages
+// over the page, taps on a touch screen, a lost WebGL context, and the end. The show itself is
+// vorn.js with vorn.wasm and vorn.data; it reports through Module.vornShowStatus,
+// Module.vornMessage and its exit.
 // URL parameters: ?autostart starts without the button, &row=R at row R, &pause paused there
-// once its frame is drawn; &size=WxH (or window), &loop and &aa preset the choices.
+// once its frame is drawn; &size=WxH (or window), &loop, &aa and &playhidden (keep playing
+// while the page is hidden) preset the choices.
 (function() {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -11,6 +14,13 @@
   var canvas = $("canvas");
   var status = {state: "loading", row: 0, effect: 0, frames: 0, message: ""};
   var started = false;
+  var notice = "";  // the message about lost graphics, while it shows
+  // The next frame's picture, for tools and tests: window.vornNextStill() gives a promise of
+  // it as a PNG data URL, taken as the frame is drawn (before the browser shows it).
+  var stills = [];
+  window.vornNextStill = function() { return new Promise(function(done) { stills.push(done); }); };
+  // A screen a finger works (a phone, a tablet): taps instead of keys.
+  var touch = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
 
   function publish() {
     $("vorn-status").textContent = JSON.stringify(status);
@@ -22,12 +32,13 @@
     publish();
   }
 
-  function say(text, error) {
+  // A message over the page; a warning goes after 8 s unless it stays until taken away.
+  function say(text, error, stays) {
     var box = $("message");
     box.textContent = text;
     box.className = error ? "" : "warning";
     box.style.display = "block";
-    if (!error) setTimeout(function() { if (box.textContent === text) box.style.display = "none"; }, 8000);
+    if (!error && !stays) setTimeout(function() { if (box.textContent === text) box.style.display = "none"; }, 8000);
   }
 
   function fail(text) {
@@ -53,6 +64,8 @@
   if (size) $("size").value = size;
   if (params.has("loop")) $("loop").checked = true;
   if (params.has("aa")) $("aa").checked = true;
+  if (params.has("playhidden")) $("pausehidden").checked = false;
+  if (touch) $("help").textContent = "Tap the picture to pause and go on, double-tap it for full screen.";
   if (params.has("autostart")) $("fullscreen").checked = false;
 
   var Module = window.Module = {
@@ -87,6 +100,12 @@
       publish();
       // The first frame of a paused start is kept as a still (what a link to the moment shows).
       if (state === "paused" && !window.vornStill && params.has("pause")) window.vornStill = canvas.toDataURL("image/png");
+      if (stills.length) {
+        var picture = canvas.toDataURL("image/png");
+        stills.splice(0).forEach(function(done) { done(picture); });
+      }
+      if (notice && $("message").textContent === notice) $("message").style.display = "none";
+      notice = "";
     },
     vornMessage: function(text, error) {
       if (error) fail(text);
@@ -125,6 +144,7 @@
       Module.vornAudioContext = null;
     }
     Module.vornAntialias = $("aa").checked;
+    Module.vornPauseWhenHidden = $("pausehidden").checked;
     var choice = $("size").value;
     var fullscreen = $("fullscreen").checked;
     var ratio = window.devicePixelRatio || 1;
@@ -160,10 +180,65 @@
     Module.callMain(options());
   }
 
-  // Leaving full screen (Escape, or the browser's own way out) stops the show, as Escape does.
+  function playing() { return started && status.state !== "ended" && status.state !== "error"; }
+
+  // A key as the show reads it, pressed and let go.
+  function press(code) {
+    window.dispatchEvent(new KeyboardEvent("keydown", {code: code, key: code === "Space" ? " " : code}));
+    window.dispatchEvent(new KeyboardEvent("keyup", {code: code, key: code === "Space" ? " " : code}));
+  }
+
+  // Leaving full screen with Escape, or the browser's own way out, stops the show as Escape
+  // does (the browser keeps that Escape from the page); a double tap's way out, or any on a
+  // touch screen, does not.
+  var leavingByTap = false;
   document.addEventListener("fullscreenchange", function() {
-    if (!document.fullscreenElement && started && status.state !== "ended" && status.state !== "error")
+    if (document.fullscreenElement) return;
+    if (!leavingByTap && !touch && playing())
       window.dispatchEvent(new KeyboardEvent("keydown", {code: "Escape", key: "Escape"}));
+    leavingByTap = false;
+  });
+
+  // Taps on the picture: one pauses and goes on (as Space), two in quick succession switch full
+  // screen (the single tap's pause waits to see whether a second tap follows).
+  var DOUBLE_TAP_MS = 300;
+  var lastTap = -Infinity, tapTimer = 0;
+  $("stage").addEventListener("touchend", function(e) {
+    if (!playing() || e.touches.length > 0) return;
+    e.preventDefault();  // no emulated mouse clicks, no zoom
+    var now = performance.now();
+    if (tapTimer && now - lastTap < DOUBLE_TAP_MS) {
+      clearTimeout(tapTimer);
+      tapTimer = 0;
+      lastTap = -Infinity;
+      if (document.fullscreenElement) {
+        leavingByTap = true;
+        document.exitFullscreen().catch(function() { leavingByTap = false; });
+      } else if ($("stage").requestFullscreen) {
+        $("stage").requestFullscreen().catch(function() {});
+      }
+      return;
+    }
+    lastTap = now;
+    tapTimer = setTimeout(function() {
+      tapTimer = 0;
+      press("Space");
+    }, DOUBLE_TAP_MS);
+  }, {passive: false});
+
+  // The browser can take the GPU away (a reset, memory running short) and give it back: the
+  // show pauses with its music meanwhile, makes again what the GPU held, and goes on from the
+  // same row (its next frame's status says so).
+  canvas.addEventListener("webglcontextlost", function() {
+    if (!playing()) return;
+    notice = "The browser took the graphics away: the show waits for them to come back.";
+    say(notice, false, true);
+    setState("lost");
+  });
+  canvas.addEventListener("webglcontextrestored", function() {
+    if (!notice) return;
+    notice = "The graphics are back: the show makes its pictures again.";
+    say(notice, false, true);
   });
 
   $("start").addEventListener("click", start);
