@@ -95,6 +95,8 @@ void describeImage(GLenum target, Es3Texture* texture, const Format& f) {
 }
 
 const Es3TextureParams defaultParams = {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_REPEAT, 1000};
+// A texture name's record before it is first bound.
+const Es3Texture freshTexture = {0, ES3_SWIZZLE_NONE, 0, defaultParams, 0, 0, 0, 0, 0, 0};
 
 // The texture bound to the active unit on a target (cube faces name their cube map).
 Es3Texture* boundTexture(GLenum target) {
@@ -121,13 +123,13 @@ GLint es3TextureParam(const Es3Texture* texture, GLenum pname, GLint param) {
 
 Es3Texture* es3Texture(GLuint name) {
     if (!name) return nullptr;
-    if (name >= es3.textures.size()) es3.textures.resize(name + 64, Es3Texture{0, ES3_SWIZZLE_NONE, 0, defaultParams});
+    if (name >= es3.textures.size()) es3.textures.resize(name + 64, freshTexture);
     return &es3.textures[name];
 }
 
 void APIENTRY es3_glGenTextures(GLsizei n, GLuint* textures) {
     gles.GenTextures(n, textures);
-    for (GLsizei i = 0; i < n; i++) *es3Texture(textures[i]) = Es3Texture{0, ES3_SWIZZLE_NONE, 0, defaultParams};
+    for (GLsizei i = 0; i < n; i++) *es3Texture(textures[i]) = freshTexture;
 }
 
 void APIENTRY es3_glBindTexture(GLenum target, GLuint texture) {
@@ -149,7 +151,7 @@ void APIENTRY es3_glDeleteTextures(GLsizei n, const GLuint* textures) {
         for (Es3TextureUnit& unit : es3.state.units)
             for (GLuint& bound : unit.bound)
                 if (bound == textures[i]) bound = 0;
-        if (Es3Texture* record = es3Texture(textures[i])) *record = Es3Texture{0, ES3_SWIZZLE_NONE, 0, defaultParams};
+        if (Es3Texture* record = es3Texture(textures[i])) *record = freshTexture;
     }
     gles.DeleteTextures(n, textures);
 }

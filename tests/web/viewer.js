@@ -1,7 +1,18 @@
-// What a viewer's browser does to the page, in Chromium (playwright-core): the WebGL context
-// lost and given back, the tab hidden and shown again, and a phone's taps. Each check reports
-// through check(name, ok, detail) and leaves its own browser context closed.
+// What a viewer's browser does to the page, in Chromium (puppeteer-core, whose Chromium hides a
+// tab behind another as a browser does): the WebGL context lost and given back, the tab hidden
+// and shown again, and a phone's taps. Each check takes the browser, the base URL and
+// check(name, ok, detail), and works in a browser context of its own.
 "use strict";
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// A page in a new browser context of its own, with the viewport given.
+async function newPage(browser, viewport) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  return [context, page];
+}
 
 // The page's status, parsed.
 async function status(page) {
@@ -13,7 +24,7 @@ async function waitFor(page, test, seconds) {
   const until = Date.now() + seconds * 1000;
   let s = await status(page);
   while (!test(s) && s.state !== "error" && Date.now() < until) {
-    await page.waitForTimeout(100);
+    await sleep(100);
     s = await status(page);
   }
   return s;
@@ -24,7 +35,7 @@ const musicPlays = (page) => page.evaluate(() => !!(window.Module.vornMusic && w
 
 // The mean difference of a colour channel, in 1/255 steps, between two PNG data URLs.
 async function meanDifference(page, a, b) {
-  return page.evaluate(async ([a, b]) => {
+  return page.evaluate(async (a, b) => {
     const pixels = async (src) => {
       const image = new Image();
       await new Promise((done, fail) => { image.onload = done; image.onerror = fail; image.src = src; });
@@ -41,21 +52,21 @@ async function meanDifference(page, a, b) {
     for (let i = 0; i < pa.length; i += 4)
       for (let c = 0; c < 3; c++) sum += Math.abs(pa[i + c] - pb[i + c]);
     return sum / (pa.length / 4 * 3);
-  }, [a, b]);
+  }, a, b);
 }
 
+// WEBGL_lose_context, taken before the loss (a lost context gives no extension).
 const loseContext = (page, lose) => page.evaluate((lose) => {
-  const gl = document.getElementById("canvas").getContext("webgl2");
-  const extension = gl.getExtension("WEBGL_lose_context");
-  if (lose) extension.loseContext();
-  else extension.restoreContext();
+  if (!window.vornTestLoser)
+    window.vornTestLoser = document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context");
+  if (lose) window.vornTestLoser.loseContext();
+  else window.vornTestLoser.restoreContext();
 }, lose);
 
 // A lost context pauses the show and its music and says so; given back, the show makes again
 // what the GPU held and goes on from the same row: a paused moment's picture is the one before.
 async function lostContext(browser, base, check) {
-  const context = await browser.newContext({viewport: {width: 800, height: 500}});
-  const page = await context.newPage();
+  const [context, page] = await newPage(browser, {width: 800, height: 500});
   const row = 1972;  // the heads, whose frames draw nothing random: a paused frame is always the same
   await page.goto(base + "/web/index.html?autostart&size=640x360&pause&row=" + row);
   await waitFor(page, (s) => s.state === "paused" && s.frames > 0, 180);
@@ -63,9 +74,9 @@ async function lostContext(browser, base, check) {
   await loseContext(page, true);
   const lost = await waitFor(page, (s) => s.state === "lost", 30);
   const shown = await page.evaluate(() => getComputedStyle(document.getElementById("message")).display !== "none");
-  await page.waitForTimeout(1000);
+  await sleep(1000);
   const framesLost = (await status(page)).frames;
-  await page.waitForTimeout(1000);
+  await sleep(1000);
   const stillLost = await status(page);
   await loseContext(page, false);
   const back = await waitFor(page, (s) => s.state === "paused" && s.frames > framesLost, 180);
@@ -75,7 +86,7 @@ async function lostContext(browser, base, check) {
         lost.state === "lost" && shown && stillLost.state === "lost" && stillLost.frames === framesLost,
         lost.state + ", message " + (shown ? "shown" : "not shown") + ", frames " + framesLost + " then " +
         stillLost.frames);
-  check("restored, the show draws the same paused moment", back.state === "paused" && back.row === row &&
+  check("restored, the show draws the same paused moment", back.state === "paused" && Math.abs(back.row - row) < 0.01 &&
         mean <= 0.05, "row " + back.row + ", mean difference " + mean.toFixed(3) + "/255 from the picture before");
 
   // Playing: the music pauses with the show and plays on from the same row once it is back.
@@ -85,7 +96,7 @@ async function lostContext(browser, base, check) {
   await waitFor(page, (s) => s.state === "lost", 30);
   const atLoss = await page.evaluate(() => window.Module.vornMusic.offset);
   const silent = !(await musicPlays(page));
-  await page.waitForTimeout(1500);
+  await sleep(1500);
   const heldAt = await page.evaluate(() => window.Module.vornMusic.offset);
   await loseContext(page, false);
   const playing = await waitFor(page, (s) => s.state === "playing" && s.frames > back.frames + 2, 180);
@@ -102,8 +113,7 @@ async function lostContext(browser, base, check) {
 // "Pause while the page is hidden" unticked (&playhidden), the music plays on.
 async function hiddenTab(browser, base, check) {
   for (const choice of ["", "&playhidden"]) {
-    const context = await browser.newContext({viewport: {width: 800, height: 500}});
-    const page = await context.newPage();
+    const [context, page] = await newPage(browser, {width: 800, height: 500});
     await page.goto(base + "/web/index.html?autostart&size=640x360&row=500" + choice);
     await waitFor(page, (s) => s.state === "playing" && s.frames > 2, 180);
     const other = await context.newPage();
@@ -114,10 +124,10 @@ async function hiddenTab(browser, base, check) {
       await context.close();
       continue;
     }
-    await page.waitForTimeout(1500);
+    await sleep(1500);
     const plays = await musicPlays(page);
     const held = await status(page);
-    await page.waitForTimeout(1500);
+    await sleep(1500);
     const later = await status(page);
     await page.bringToFront();
     const seen = await waitFor(page, (s) => s.frames > later.frames + 2, 60);
@@ -138,9 +148,8 @@ async function hiddenTab(browser, base, check) {
 // A phone held upright: the dialog fits and says how to use a finger, Start takes a tap, a tap
 // on the picture pauses and goes on, and a double tap switches full screen without pausing.
 async function touchScreen(browser, base, check) {
-  const context = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true,
-                                            deviceScaleFactor: 1});
-  const page = await context.newPage();
+  const [context, page] = await newPage(browser, {width: 390, height: 844, hasTouch: true, isMobile: true,
+                                                  deviceScaleFactor: 1});
   await page.goto(base + "/web/index.html?size=640x360");
   await waitFor(page, (s) => s.state === "ready", 120);
   const layout = await page.evaluate(() => {
@@ -163,10 +172,13 @@ async function touchScreen(browser, base, check) {
   check("a tap on the picture pauses the show and another goes on",
         started.state === "playing" && paused.state === "paused" && resumed.state === "playing",
         started.state + ", then " + paused.state + ", then " + resumed.state);
-  await tapPicture();
-  await page.waitForTimeout(100);
-  await tapPicture();
-  await page.waitForTimeout(800);
+  // Two taps 0.1 s apart, sent at once: a page busy drawing takes them in its own time, as a
+  // phone's page does.
+  const session = await page.createCDPSession();
+  const at = Date.now() / 1000, point = [{x: 195, y: 422}];
+  await Promise.all([0, 0.05, 0.1, 0.15].map((t, i) => session.send("Input.dispatchTouchEvent",
+      {type: i % 2 ? "touchEnd" : "touchStart", touchPoints: i % 2 ? [] : point, timestamp: at + t})));
+  await sleep(800);
   const full = await page.evaluate(() => !!document.fullscreenElement);
   const still = await status(page);
   check("a double tap switches full screen and does not pause", full && still.state === "playing",

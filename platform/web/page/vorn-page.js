@@ -200,13 +200,14 @@
   });
 
   // Taps on the picture: one pauses and goes on (as Space), two in quick succession switch full
-  // screen (the single tap's pause waits to see whether a second tap follows).
+  // screen (the single tap's pause waits to see whether a second tap follows). Taps are timed
+  // when they happened, not when a page busy drawing got to them.
   var DOUBLE_TAP_MS = 300;
   var lastTap = -Infinity, tapTimer = 0;
   $("stage").addEventListener("touchend", function(e) {
     if (!playing() || e.touches.length > 0) return;
     e.preventDefault();  // no emulated mouse clicks, no zoom
-    var now = performance.now();
+    var now = e.timeStamp;
     if (tapTimer && now - lastTap < DOUBLE_TAP_MS) {
       clearTimeout(tapTimer);
       tapTimer = 0;
