@@ -34,7 +34,7 @@ struct Token {
     std::string before;  // inserted before the text
     std::string after;   // inserted after it
     Zone zone;
-    int macro;  // ZONE_MACRO_BODY: index of its macro's parameter list
+    int macro;  // ZONE_MACRO_BODY: index of the '#' of its #define
 };
 
 const size_t NONE = (size_t)-1;
