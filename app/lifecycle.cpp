@@ -83,22 +83,54 @@ void appFailIfAsked() {
     }
 }
 
+// The effect "fxnum" selects at the row (0: none).
+static int effectAt(double row) {
+    int fx = trackFxnum ? (int)floor(syncTrackValue(trackFxnum, row)) : 0;
+    return fx >= 1 && fx <= 7 ? fx : 0;
+}
+
 // The frame just drawn, to whatever follows the show beside its window.
 void appShowStatus() {
     static int frames = 0;
     double row = musicRow(musicStream);
-    int fx = trackFxnum ? (int)floor(syncTrackValue(trackFxnum, row)) : 0;
-    PlatformShowStatus status = {musicIsPlaying(musicStream), row, fx >= 1 && fx <= 7 ? fx : 0, ++frames};
+    PlatformShowStatus status = {musicIsPlaying(musicStream), row, effectAt(row), ++frames,
+                                 musicClockRow(musicStream)};
     platformShowStatus(&status);
+}
+
+// The frame under way: when it began and the effect it draws.
+static struct {
+    double start;
+    int effect;
+} frameUnderWay;
+
+void appBeginFrame() {
+    frameUnderWay.start = platformSeconds();
+    double lead = 0;
+    if (!appState.rawClock && musicIsPlaying(musicStream)) {
+        double clock = musicClockRow(musicStream);
+        lead = frameLeadPredict(&appState.frameLead, effectAt(clock));
+        // A frame that will be seen in the next effect takes that effect's time.
+        lead = frameLeadPredict(&appState.frameLead, effectAt(clock + lead * ROWS_PER_SECOND));
+    }
+    musicBeginFrame(musicStream, lead);
+    frameUnderWay.effect = effectAt(musicRow(musicStream));
+}
+
+void appEndFrame() {
+    musicEndFrame();
+    frameLeadRecord(&appState.frameLead, frameUnderWay.effect, platformSeconds() - frameUnderWay.start);
 }
 
 void appFrame() {
     appFailIfAsked();
+    appBeginFrame();
     timelineFrame();
     appShowStatus();
     glFinish();
     BASS_Update(0);
     vornSwapBuffers();
+    appEndFrame();
 }
 
 void appShutdown() {

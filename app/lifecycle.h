@@ -16,6 +16,11 @@ void appLeaveIfQuit();
 
 void appStart();
 void appFrame();
+// A frame of the main loop begins: from here to appEndFrame every read of the music's row
+// gives the row the frame draws, the one the music will have when the frame is seen (unless
+// appState.rawClock); appEndFrame, after the swap, records what the frame cost.
+void appBeginFrame();
+void appEndFrame();
 // Tells the platform where the show stands (platformShowStatus) after a frame is drawn.
 void appShowStatus();
 void appShutdown();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/lifecycle.h"
+#include "app/state.h"
 #include "app/suspend.h"
 #include "app/window.h"
 #include "base/constants.h"
@@ -160,7 +161,8 @@ void drawOverlay() {
     if (live.loopIn >= 0) append(text, sizeof text, "  loop %d-%s", live.loopIn, live.loopOut >= 0 ? "" : "?");
     if (live.loopOut >= 0) append(text, sizeof text, "%d", live.loopOut);
     double ms = live.frameSeconds * 1000.0;
-    append(text, sizeof text, "\nframe %.1f ms  %.1f fps\n", ms, ms > 0 ? 1000.0 / ms : 0.0);
+    append(text, sizeof text, "\nframe %.1f ms  %.1f fps  %s\n", ms, ms > 0 ? 1000.0 / ms : 0.0,
+           appState.rawClock ? "raw clock (P)" : "row when seen (P)");
     int column = 0;
     for (int i = 0; i < SYNC_TRACK_COUNT; i++) {
         if (!effectReads(fx, syncTrackNames[i])) continue;
@@ -182,12 +184,14 @@ void liveFrame() {
     live.lastFrameTime = now;
     liveApplyChanges(now);
     liveKeepLoop();
+    appBeginFrame();
     timelineFrame();
     drawOverlay();
     appShowStatus();
     glFinish();
     BASS_Update(0);
     vornSwapBuffers();
+    appEndFrame();
     printAfterSwap();
 }
 
@@ -268,6 +272,7 @@ void liveKeys() {
     case 'I': liveSetLoopIn(row); break;
     case 'O': liveSetLoopOut(row); break;
     case 'L': liveClearLoop(); break;
+    case 'P': appState.rawClock = !appState.rawClock; break;
     case VK_OEM_MINUS:
     case VK_SUBTRACT: liveSetSpeed(live.speed / 2); break;
     case VK_OEM_PLUS:

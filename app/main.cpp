@@ -130,6 +130,7 @@ int vornMain(int argc, const char* const* argv) {
     appState.windowHeight = display.windowHeight;
     appState.startRow = (int)options.startRow;
     appState.startPaused = options.paused;
+    appState.rawClock = options.rawClock;
     if (!options.live) return appRun();
     if (!options.tracks) {
         snprintf(tracks, sizeof tracks, "tools/tracks/show.tracks");

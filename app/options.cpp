@@ -43,6 +43,9 @@ static const char* const usageText =
            "  --start-row R         start the music at row R (0 to 5119)\n"
            "  --paused              start paused at that row, its first frame drawn (Space plays)\n"
            "  --no-vsync            do not wait for the display's refresh\n"
+           "  --raw-clock           draw the music's row at a frame's start (by default a frame draws\n"
+           "                        the row the music has when the frame is seen, predicted from the\n"
+           "                        time the frames before took)\n"
            "  --capture FILE.mp4    render the show offline to a video (.mp4, .mkv, .mov or .m4v;\n"
            "                        needs ffmpeg); an existing video of that name is overwritten\n"
            "  --frames DIR          render the show offline to numbered PNG files\n"
@@ -109,7 +112,8 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
     static const char* const valueOptions[] = {"--mode", "--size",    "--aspect", "--start-row", "--fps",
                                                "--rows", "--capture", "--frames", "--preset",    "--tracks", "--gl"};
     static const char* const flagOptions[] = {"--windowed", "--fullscreen", "--aa",   "--loop", "--no-dialog",
-                                              "--no-vsync", "--no-audio",   "--help", "--live", "--paused", "--version"};
+                                              "--no-vsync", "--no-audio",   "--help", "--live", "--paused", "--version",
+                                              "--raw-clock"};
     int sizeGiven = 0, fpsGiven = 0;
     std::string seen = " ";
     for (int i = 1; i < argc; i++) {
@@ -150,6 +154,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
         else if (!strcmp(arg, "--no-audio")) o->noAudio = 1;
         else if (!strcmp(arg, "--live")) o->live = 1;
         else if (!strcmp(arg, "--paused")) o->paused = 1;
+        else if (!strcmp(arg, "--raw-clock")) o->rawClock = 1;
         else if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) o->help = 1;
         else if (!strcmp(arg, "--version")) o->version = 1;
         else if (!strcmp(arg, "--mode")) {
@@ -243,7 +248,7 @@ int vornParseOptions(int argc, const char* const* argv, RunOptions* o, char* err
     // What the other kind of run does not use is said once, not silently dropped.
     static const char* const interactiveOnly[] = {"--start-row", "--mode",      "--aspect",    "--windowed",
                                                   "--fullscreen", "--aa",       "--loop",      "--no-dialog",
-                                                  "--no-vsync",   "--paused"};
+                                                  "--no-vsync",   "--paused",   "--raw-clock"};
     static const char* const captureOnly[] = {"--fps", "--size", "--rows", "--preset", "--no-audio"};
     int capturing = o->capture || o->frames;
     const char* const* ignored = capturing ? interactiveOnly : captureOnly;

@@ -17,6 +17,7 @@ struct RunOptions {
     int noVsync;         // --no-vsync
     double startRow;     // --start-row R (0 when unset)
     int paused;          // --paused: the show starts paused at its first row
+    int rawClock;        // --raw-clock: frames draw the music's row at their start, not when seen
     const char* capture; // --capture FILE.mp4
     const char* frames;  // --frames DIR
     int fps;             // --fps N (default 60)

@@ -14,4 +14,6 @@ AppState appState = {
     /*interruptStatus*/ 0,
     /*held, resumeWhenFree, rebuildWhenLoaded*/ 0, 0, 0,
     /*startupRandom*/ 0,
+    /*frameLead*/ {},
+    /*rawClock*/ 0,
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/display.h"
+#include "show/lead.h"
 
 struct AppState {
     DisplaySettings displaySettings;
@@ -29,5 +30,10 @@ struct AppState {
     int resumeWhenFree;
     int rebuildWhenLoaded;  // 1: the context came back during loading; start-up's objects are made again after it
     uint32_t startupRandom; // the random state start-up began from: a rebuild makes the same objects from it
+    // The picture on the beat: each frame draws the row the music has when it is seen, predicted
+    // from the frames before (show/lead.h); rawClock (--raw-clock, the live mode's P) draws the
+    // clock's row at the frame's start instead.
+    FrameLead frameLead;
+    int rawClock;
 };
 extern AppState appState;

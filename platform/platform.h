@@ -184,9 +184,10 @@ PlatformDialogResult platformRunSetupDialog(PlatformSetupDialog* dialog);
 // the other backends show nothing): after each frame is drawn, before it is shown.
 struct PlatformShowStatus {
     int playing;  // 0 while paused
-    double row;   // the music's position in rows
+    double row;   // the row the frame draws
     int effect;   // the effect on screen (0: none)
     int frames;   // frames drawn since the music started
+    double clockRow;  // the music clock's row when the status is given (row is the row drawn)
 };
 void platformShowStatus(const PlatformShowStatus* status);
 

@@ -2,6 +2,7 @@
 // pause, seek by whole rows, and the developer transport keys.
 #include "show/music.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/memory.h"
@@ -43,11 +44,32 @@ void musicPlay() {
     BASS_ChannelPlay(musicStream, FALSE);
 }
 
-double musicRow(uint32_t stream) {
+// The row of the frame being drawn (while active).
+static struct {
+    int active;
+    double row;
+} frame;
+
+double musicClockRow(uint32_t stream) {
     QWORD bytes = BASS_ChannelGetPosition(stream, BASS_POS_BYTE);
     double seconds = BASS_ChannelBytes2Seconds(stream, bytes);
     return seconds * ROWS_PER_SECOND + ROW_BIAS;
 }
+
+double musicRow(uint32_t stream) { return frame.active ? frame.row : musicClockRow(stream); }
+
+void musicBeginFrame(uint32_t stream, double leadSeconds) {
+    double clock = musicClockRow(stream);
+    frame.row = clock;
+    if (leadSeconds > 0 && musicIsPlaying(stream)) {
+        // The last moment before the end row: the show ends when the clock itself gets there.
+        const double last = std::nextafter((double)SHOW_END_ROW, 0.0);
+        frame.row = std::max(clock, std::min(clock + leadSeconds * ROWS_PER_SECOND, last));
+    }
+    frame.active = 1;
+}
+
+void musicEndFrame() { frame.active = 0; }
 
 void musicPause(uint32_t stream, int pause) {
     if (pause) {
@@ -61,6 +83,7 @@ void musicPause(uint32_t stream, int pause) {
 // flooring to row - 1. A stream that had played to its end plays again from where it is
 // sent; a paused one stays paused and a playing one keeps playing.
 void musicSeek(uint32_t stream, int row) {
+    frame.active = 0;  // what follows in the frame reads the row sent to
     int ended = musicHasEnded(stream);
     double seconds = (double)row / ROWS_PER_SECOND;
     QWORD bytes = BASS_ChannelSeconds2Bytes(stream, seconds);

@@ -21,7 +21,16 @@ void musicOpenFile(const char* path);
 // Starts decoding the show's music in the background, for musicOpen to pick up.
 void musicPrefetch();
 void musicPlay();
+// The music's row: the clock's, or while a frame is drawn (musicBeginFrame) the row that frame
+// draws, the same at every read.
 double musicRow(uint32_t stream);
+// The clock's row now, also while a frame is drawn.
+double musicClockRow(uint32_t stream);
+// A frame begins: until musicEndFrame (or a seek), musicRow gives the clock's row plus
+// `leadSeconds` of music while it plays (the time until the frame is seen; 0 draws the clock's
+// row), kept below the show's end row while the clock is before it. Paused, the clock's row.
+void musicBeginFrame(uint32_t stream, double leadSeconds);
+void musicEndFrame();
 void musicPause(uint32_t stream, int pause);
 void musicSeek(uint32_t stream, int row);
 int musicIsPlaying(uint32_t stream);

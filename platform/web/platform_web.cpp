@@ -87,8 +87,9 @@ EM_JS(void, webEnableExtensions, (), {
 // The page's choice of multisampling (its Anti-alias box).
 EM_JS(int, webAntialias, (), { return Module.vornAntialias ? 1 : 0; });
 
-EM_JS(void, webShowStatus, (int playing, double row, int effect, int frames),
-      { if (Module.vornShowStatus) Module.vornShowStatus(playing ? "playing" : "paused", row, effect, frames); });
+EM_JS(void, webShowStatus, (int playing, double row, int effect, int frames, double clock), {
+    if (Module.vornShowStatus) Module.vornShowStatus(playing ? "playing" : "paused", row, effect, frames, clock);
+});
 
 EM_JS(void, webMessageBox, (const char* text, int error),
       { if (Module.vornMessage) Module.vornMessage(UTF8ToString(text), !!error); });
@@ -236,7 +237,9 @@ void platformPostMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
 void platformPostQuitMessage(int exitCode) { web.queue.push_back({WM_QUIT, (uint32_t)exitCode, 0}); }
 long platformDefWindowProc(PlatformWindow*, uint32_t, uint32_t, uint32_t) { return 0; }
 
-void platformShowStatus(const PlatformShowStatus* s) { webShowStatus(s->playing, s->row, s->effect, s->frames); }
+void platformShowStatus(const PlatformShowStatus* s) {
+    webShowStatus(s->playing, s->row, s->effect, s->frames, s->clockRow);
+}
 
 // Over the page; the show goes on after a warning and ends after an error.
 void platformMessageBox(const char* text, const char* title, PlatformIcon icon) {

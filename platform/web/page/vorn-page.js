@@ -12,7 +12,7 @@
   var params = new URLSearchParams(location.search);
   var $ = function(id) { return document.getElementById(id); };
   var canvas = $("canvas");
-  var status = {state: "loading", row: 0, effect: 0, frames: 0, message: ""};
+  var status = {state: "loading", row: 0, clock: 0, effect: 0, frames: 0, message: ""};
   var started = false;
   var notice = "";  // the message about lost graphics, while it shows
   // The next frame's picture, for tools and tests: window.vornNextStill() gives a promise of
@@ -91,10 +91,11 @@
     onAbort: function(what) { fail("The show stopped: " + what); },
     onExit: function() { ended(); },
     vornEnded: function() { ended(); },
-    vornShowStatus: function(state, row, effect, frames) {
+    vornShowStatus: function(state, row, effect, frames, clock) {
       window.vornFrameTime = performance.now();  // the page's clock when the frame was drawn
       status.state = state;
-      status.row = Math.round(row * 1000) / 1000;
+      status.row = Math.round(row * 1000) / 1000;  // the row drawn
+      status.clock = Math.round(clock * 1000) / 1000;  // the music clock's row as it was drawn
       status.effect = effect;
       status.frames = frames;
       publish();
