@@ -98,10 +98,15 @@ void appShowStatus() {
     platformShowStatus(&status);
 }
 
-// The frame under way: when it began and the effect it draws.
+// The frame under way: when it began, the row and the effect it draws; and where each frame
+// is logged (VORN_FRAME_LOG=FILE: one line a frame, the end of its swap in seconds, the
+// clock's row then, the row drawn and the effect, to measure how the picture meets the beat).
 static struct {
     double start;
+    double row;
     int effect;
+    FILE* log;
+    int logOpened;
 } frameUnderWay;
 
 void appBeginFrame() {
@@ -114,12 +119,23 @@ void appBeginFrame() {
         lead = frameLeadPredict(&appState.frameLead, effectAt(clock + lead * ROWS_PER_SECOND));
     }
     musicBeginFrame(musicStream, lead);
-    frameUnderWay.effect = effectAt(musicRow(musicStream));
+    frameUnderWay.row = musicRow(musicStream);
+    frameUnderWay.effect = effectAt(frameUnderWay.row);
 }
 
 void appEndFrame() {
     musicEndFrame();
-    frameLeadRecord(&appState.frameLead, frameUnderWay.effect, platformSeconds() - frameUnderWay.start);
+    double end = platformSeconds();
+    frameLeadRecord(&appState.frameLead, frameUnderWay.effect, end - frameUnderWay.start);
+    if (!frameUnderWay.logOpened) {
+        frameUnderWay.logOpened = 1;
+        const char* path = platformGetEnv("VORN_FRAME_LOG");
+        if (path && *path) frameUnderWay.log = platformOpenFile(path, "w");
+        if (frameUnderWay.log) setvbuf(frameUnderWay.log, nullptr, _IOLBF, 0);
+    }
+    if (frameUnderWay.log)
+        fprintf(frameUnderWay.log, "%.6f %.4f %.4f %d\n", end, musicClockRow(musicStream), frameUnderWay.row,
+                frameUnderWay.effect);
 }
 
 void appFrame() {
