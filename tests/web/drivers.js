@@ -140,7 +140,9 @@ async function launchWebKit(options) {
     stop();
     throw new Error("WebKitWebDriver did not answer on port " + port);
   }
-  const args = ["--automation"];
+  // The page's autostart starts its sound without a click, as Chromium's and Firefox's settings
+  // allow there too.
+  const args = ["--automation", "--autoplay-policy=allow"];
   // WebKitGTK has a switch for WebGL as a whole, none for WebGL2 alone.
   if (options.webgl2 === false) args.push("--enable-webgl=false");
   let session;

@@ -73,9 +73,13 @@ function webglLines(lines) {
 }
 
 const all = drivers.engines;
+const noConsole = "classic WebDriver reports no console messages or page errors, and MiniBrowser under " +
+                  "automation prints none (its --enable-write-console-messages-to-stdout writes nothing then)";
 
 // The table: each row runs in the engines it names, in this order, with t = {engine, driver,
-// check(name, ok, detail), skip(name, why)}; a row that throws fails under its name.
+// check(name, ok, detail), skip(name, why)}; a row that throws fails under its name. skip names
+// the engines where the row cannot run, and why; fresh gives the row a browser of its own,
+// started with those options.
 const checks = [
   {name: "WebGL2", engines: all, async run(t) {
     await t.driver.goto(base + "/web/index.html");
@@ -198,11 +202,11 @@ const checks = [
   }},
 
   // Over the run so far (every effect's moment, the show playing, the missing file).
-  {name: "no error escaped the page", engines: ["chromium", "firefox"], async run(t) {
+  {name: "no error escaped the page", engines: all, skip: {webkit: noConsole}, async run(t) {
     const errors = t.driver.console().filter((l) => /^pageerror: /.test(l) && !/vorn\.data/.test(l));
     t.check("no error escaped the page", errors.length === 0, errors.join("; "));
   }},
-  {name: "no WebGL warning or error in the console", engines: ["chromium", "firefox"], async run(t) {
+  {name: "no WebGL warning or error in the console", engines: all, skip: {webkit: noConsole}, async run(t) {
     const lines = webglLines(t.driver.console());
     t.check("no WebGL warning or error in the console", lines.length === 0,
             lines.length ? lines.length + " lines:\n    " + lines.join("\n    ") : "none over every effect");
@@ -218,7 +222,7 @@ const checks = [
     await t.driver.goto(base + "/web/index.html");
     const refused = await status(t.driver);
     t.check("a browser without WebGL2 is told so", refused.state === "error" && /WebGL2/.test(refused.message),
-            refused.message);
+            (t.engine === "webkit" ? "(WebGL off: WebKitGTK has no switch for WebGL2 alone) " : "") + refused.message);
   }},
 ];
 
@@ -239,6 +243,10 @@ async function runEngine(engine) {
   try {
     for (const row of checks) {
       if (!row.engines.includes(engine)) continue;
+      if (row.skip && row.skip[engine]) {
+        t.skip(row.name, row.skip[engine]);
+        continue;
+      }
       try {
         if (row.fresh) {
           // A browser of its own, started with other settings.
