@@ -54,21 +54,13 @@ int vornMain(int argc, const char* const* argv) {
         fprintf(stderr, "vorn: warning: %.*s\n", length, line);
         line += length + (end ? 1 : 0);
     }
-    // The GL profile: --gl, else VORN_GL, else legacy where the window system has it.
-    const char* profileName = platformGetEnv("VORN_GL");
-    vornGLProfile = options.glProfile >= 0                 ? options.glProfile
-                    : profileName && *profileName          ? vornGLProfileFromEnvironment()
-                    : platformGLProfiles() & PLATFORM_GL_LEGACY ? VORN_GL_LEGACY
-                                                            : VORN_GL_ES3;
-    if (vornGLProfile < 0) {
-        fprintf(stderr, "vorn: VORN_GL: '%s' is not valid; expected legacy or es3\n", profileName);
+    // The GL profile: --gl, else VORN_GL, else what the window system offers.
+    int profile = vornChooseGLProfile(options.glProfile, error, sizeof error);
+    if (profile < 0) {
+        fprintf(stderr, "vorn: %s\n", error);
         return 2;
     }
-    if (!(platformGLProfiles() & (vornGLProfile == VORN_GL_ES3 ? PLATFORM_GL_ES3 : PLATFORM_GL_LEGACY))) {
-        fprintf(stderr, "vorn: the GL profile %s is not offered by this build's window system\n",
-                vornGLProfileName(vornGLProfile));
-        return 2;
-    }
+    vornGLProfile = profile;
 
     // The data folder: here, beside the executable, or one level above it.
     char dataFolder[4096], tried[4096];

@@ -28,7 +28,7 @@ static PlatformWindow* openWindow(const char* className, int fullscreen, int dep
     desc.alphaBits = alphaBits;
     desc.depthBits = depthBits;
     desc.samples = samples;
-    desc.es3 = vornGLProfile == VORN_GL_ES3;
+    desc.glProfile = vornPlatformGLProfile(vornGLProfile);
     desc.windowProc = windowProc;
     PlatformWindow* window = platformOpenWindow(&desc, result);
     if (window) vornBeginContext();

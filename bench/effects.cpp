@@ -141,8 +141,12 @@ int main(int argc, char** argv) {
     if (frames < 1) frames = 1;
     int only = argc > 3 ? atoi(argv[3]) : 0;  // 1-7: that effect alone; 8: the composition alone
 
-    vornGLProfile = vornGLProfileFromEnvironment();  // VORN_GL=es3 measures the es3 profile
-    if (vornGLProfile < 0) vornGLProfile = VORN_GL_LEGACY;
+    char profileError[256];
+    vornGLProfile = vornChooseGLProfile(-1, profileError, sizeof profileError);  // VORN_GL=es3 measures es3
+    if (vornGLProfile < 0) {
+        fprintf(stderr, "%s\n", profileError);
+        return 2;
+    }
     double cpu0 = cpuMs(), wall0 = wallMs();
     vornUseOffscreen(width, height, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);

@@ -32,8 +32,12 @@ static double cpuSeconds(clockid_t clock) {
 int main(int argc, char** argv) {
     double t0 = platformSeconds();
     int frames = argc > 1 ? atoi(argv[1]) : 100;
-    vornGLProfile = vornGLProfileFromEnvironment();  // VORN_GL=es3 measures the es3 profile
-    if (vornGLProfile < 0) vornGLProfile = VORN_GL_LEGACY;
+    char profileError[256];
+    vornGLProfile = vornChooseGLProfile(-1, profileError, sizeof profileError);  // VORN_GL=es3 measures es3
+    if (vornGLProfile < 0) {
+        fprintf(stderr, "%s\n", profileError);
+        return 2;
+    }
     vornUseOffscreen(1280, 720, 0);
     audioSelectDevice(AUDIO_DEVICE_VIRTUAL);
     audioSetVirtualTime(0);

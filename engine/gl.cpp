@@ -15,15 +15,15 @@
 VORN_GL_FUNCTIONS(VORN_CHECK_GL_FUNCTION)
 #undef VORN_CHECK_GL_FUNCTION
 
-void* vornGetProcAddress(const char* name) {
-    if (vornGLProfile == VORN_GL_ES3) return es3ProcAddress(name);
-    return platformGetProcAddress(name);
+void* vornFetchEntryPoint(void* bound, const char* name) {
+    return vornGLProfile == VORN_GL_ES3 ? bound : platformGetProcAddress(name);
 }
 
 void vornRefetchEntryPoints() {
+    if (vornGLProfile == VORN_GL_ES3) return;
 #define VORN_REFETCH(kind, result, name, parameters)                                                    \
     if (VORN_GL_##kind##_REFETCHED && vgl_##name &&                                                     \
-        !(vgl_##name = (decltype(vgl_##name))vornGetProcAddress(#name)))                                \
+        !(vgl_##name = (decltype(vgl_##name))platformGetProcAddress(#name)))                                \
         vornFatal("GL entry point " #name " is missing on the final context");
 #define VORN_GL_LINKED_REFETCHED 0
 #define VORN_GL_FETCHED_REFETCHED 1

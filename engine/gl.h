@@ -133,13 +133,13 @@ VORN_GL_FUNCTIONS(VORN_DECLARE_GL_FUNCTION)
 #define glUniform1iARB vgl_glUniform1iARB
 #define glDebugMessageCallback vgl_glDebugMessageCallback
 
-// The entry point of a GL function by name, as the profile provides it: the driver's
-// (legacy) or the engine's own (es3); null when missing.
-void* vornGetProcAddress(const char* name);
-
 // Fetches one entry point by name into its pointer; returns the pointer (null when missing).
-#define VORN_FETCH(name) (vgl_##name = (decltype(vgl_##name))vornGetProcAddress(#name))
+// On es3 every pointer is bound once per context (vornBeginContext), and this returns it as is.
+#define VORN_FETCH(name) \
+    (vgl_##name = (decltype(vgl_##name))vornFetchEntryPoint((void*)vgl_##name, #name))
+void* vornFetchEntryPoint(void* bound, const char* name);
 
-// Fetches every pointer fetched so far again on the current context. A pointer the current
-// context lacks is the fatal report "GL entry point NAME is missing on the final context".
+// Fetches every pointer fetched so far again on the current context (legacy; es3 bound them
+// all when the context began). A pointer the current context lacks is the fatal report "GL
+// entry point NAME is missing on the final context".
 void vornRefetchEntryPoints();

@@ -1,5 +1,6 @@
 #include "engine/profile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/es3/es3.h"
@@ -17,10 +18,27 @@ int vornParseGLProfile(const char* name) {
     return -1;
 }
 
-int vornGLProfileFromEnvironment() {
+int vornChooseGLProfile(int option, char* error, size_t errorSize) {
+    int offered = platformGLProfiles();
+    int profile = option;
     const char* name = platformGetEnv("VORN_GL");
-    return name && *name ? vornParseGLProfile(name) : VORN_GL_LEGACY;
+    if (profile < 0 && name && *name) {
+        profile = vornParseGLProfile(name);
+        if (profile < 0) {
+            snprintf(error, errorSize, "VORN_GL: '%s' is not valid; expected legacy or es3", name);
+            return -1;
+        }
+    }
+    if (profile < 0) profile = offered & PLATFORM_GL_LEGACY ? VORN_GL_LEGACY : VORN_GL_ES3;
+    if (!(offered & vornPlatformGLProfile(profile))) {
+        snprintf(error, errorSize, "the GL profile %s is not offered by this build's window system",
+                 vornGLProfileName(profile));
+        return -1;
+    }
+    return profile;
 }
+
+int vornPlatformGLProfile(int profile) { return profile == VORN_GL_ES3 ? PLATFORM_GL_ES3 : PLATFORM_GL_LEGACY; }
 
 int vornContextCount = 0;
 

@@ -101,7 +101,7 @@ struct PlatformWindowDesc {
     int alphaBits;          // 0 for the classic format, 8 for the final one
     int depthBits;
     int samples;            // 0, or 4 for a multisampled format
-    int es3;                // 1: an OpenGL ES 3.0 context (PLATFORM_GL_ES3) instead of legacy desktop GL
+    int glProfile;          // the kind of context: PLATFORM_GL_LEGACY or PLATFORM_GL_ES3 (platformGLProfiles)
     PlatformWindowProc windowProc;
 };
 

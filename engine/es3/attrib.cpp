@@ -6,7 +6,7 @@
 #include "engine/es3/es3.h"
 
 void APIENTRY es3_glPushAttrib(GLbitfield mask) {
-    if (es3.attribDepth >= ES3_ATTRIB_STACK) return;
+    if (es3.attribDepth >= ES3_ATTRIB_STACK) return es3SetError(GL_STACK_OVERFLOW);
     Es3Context::Attrib& saved = es3.attribStack[es3.attribDepth++];
     saved.mask = mask;
     saved.state = es3.state;
@@ -48,7 +48,7 @@ void restoreParams(int unit, int target, const Es3Context::SavedTexture& saved) 
 }  // namespace
 
 void APIENTRY es3_glPopAttrib() {
-    if (es3.attribDepth <= 0) return;
+    if (es3.attribDepth <= 0) return es3SetError(GL_STACK_UNDERFLOW);
     es3Flush();
     const Es3Context::Attrib& saved = es3.attribStack[--es3.attribDepth];
     const Es3State& was = saved.state;
@@ -119,14 +119,14 @@ void APIENTRY es3_glPopAttrib() {
 }
 
 void APIENTRY es3_glPushClientAttrib(GLbitfield mask) {
-    if (es3.clientDepth >= ES3_ATTRIB_STACK) return;
+    if (es3.clientDepth >= ES3_ATTRIB_STACK) return es3SetError(GL_STACK_OVERFLOW);
     es3.clientStack[es3.clientDepth].mask = mask;
     es3.clientStack[es3.clientDepth].client = es3.client;
     es3.clientDepth++;
 }
 
 void APIENTRY es3_glPopClientAttrib() {
-    if (es3.clientDepth <= 0) return;
+    if (es3.clientDepth <= 0) return es3SetError(GL_STACK_UNDERFLOW);
     es3Flush();
     const Es3Context::ClientAttrib& saved = es3.clientStack[--es3.clientDepth];
     Es3ClientState& c = es3.client;

@@ -1,7 +1,10 @@
 // Drawing on the es3 profile: immediate mode batched into one streamed vertex buffer (quads as
 // indexed triangles), client arrays copied into the streamed buffers for each draw, and each
-// display list compiled once into buffers of its own.
+// display list compiled once into buffers of its own, one set a draw it holds (arrays, elements
+// and immediate mode alike).
+#include <cstddef>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/es3/es3.h"
@@ -20,15 +23,50 @@ const unsigned immediateAttributes = (1u << (ES3_ATTRIB_TEXCOORD0 + ES3_FIXED_UN
 // Quads of immediate mode are drawn through one index pattern, 0 1 2 0 2 3, of this many.
 const int patternQuads = 16384;
 
-// A display list: one draw from buffers of its own.
-struct List {
+// One draw of a display list, from buffers of its own.
+struct ListDraw {
     GLuint vao;
-    GLuint buffers[2];  // vertices, indices
+    GLuint buffers[2];  // vertices, indices (0: none, or the shared quad pattern)
     GLenum mode;
     GLsizei count;
-    GLenum indexType;
+    GLenum indexType;     // 0: not indexed
     unsigned attributes;  // the attributes it has arrays for
+    // The current values the list set before this draw (a bit per ES3_ATTRIB_*), as they were.
+    unsigned setsCurrent;
+    float current[ES3_ATTRIB_COUNT][4];
 };
+// A display list: its draws, in the order they were compiled, and the current values set in it
+// (a bit per ES3_ATTRIB_*), as the last call in it left them.
+struct List {
+    std::vector<ListDraw> draws;
+    unsigned setsCurrent;
+    float current[ES3_ATTRIB_COUNT][4];
+};
+
+// The legacy current value of an attribute (colour, texture coordinates; else null).
+float* currentValue(int attribute) {
+    if (attribute == ES3_ATTRIB_COLOR) return es3.state.color;
+    if (attribute >= ES3_ATTRIB_TEXCOORD0 && attribute < ES3_ATTRIB_TEXCOORD0 + ES3_UNITS)
+        return es3.state.texCoord[attribute - ES3_ATTRIB_TEXCOORD0];
+    return nullptr;
+}
+
+// Copies the current values in `bits` from one table to another (null: the legacy state).
+void copyCurrent(unsigned bits, float (*to)[4], float (*from)[4]) {
+    for (int attribute = 0; attribute < ES3_ATTRIB_COUNT; attribute++) {
+        if (!(bits & (1u << attribute))) continue;
+        float* target = to ? to[attribute] : currentValue(attribute);
+        const float* source = from ? from[attribute] : currentValue(attribute);
+        if (target && source) memcpy(target, source, 4 * sizeof(float));
+    }
+}
+
+// A draw joins the list, with the current values the list has set so far.
+void addDraw(List* list, ListDraw* compiled) {
+    compiled->setsCurrent = list->setsCurrent;
+    copyCurrent(list->setsCurrent, compiled->current, nullptr);
+    list->draws.push_back(*compiled);
+}
 
 struct {
     GLuint immediateVao, arraysVao, boundVao;
@@ -44,6 +82,10 @@ struct {
     float current[ES3_ATTRIB_COUNT][4];
     std::vector<List> lists;  // by name
     GLuint nextList, compiling;
+    float currentBeforeList[ES3_ATTRIB_COUNT][4];  // what compiling a list leaves as it found
+    // The bytes of each element buffer: a draw from one reads its indices here (the room draws
+    // from index buffers of its own).
+    std::unordered_map<GLuint, std::vector<unsigned char>> elementShadows;
 } draw;
 
 void bindVao(GLuint vao) {
@@ -211,14 +253,15 @@ void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void
     size_t offsets[ES3_ATTRIB_COUNT] = {};
     GLuint vertexBuffer = draw.streamVertices, indexBuffer = draw.streamIndices;
     GLenum usage = GL_STREAM_DRAW;
+    ListDraw compiled = {};
     if (list) {
-        gles.GenVertexArrays(1, &list->vao);
-        gles.GenBuffers(2, list->buffers);
-        vertexBuffer = list->buffers[0];
-        indexBuffer = list->buffers[1];
+        gles.GenVertexArrays(1, &compiled.vao);
+        gles.GenBuffers(2, compiled.buffers);
+        vertexBuffer = compiled.buffers[0];
+        indexBuffer = compiled.buffers[1];
         usage = GL_STATIC_DRAW;
     }
-    bindVao(list ? list->vao : draw.arraysVao);
+    bindVao(list ? compiled.vao : draw.arraysVao);
     unsigned fromArrays = arrangeArrays(attributes, lowest, highest, vertexBuffer, &draw.staging, offsets);
     if (!draw.staging.empty()) {
         es3BindArrayBuffer(vertexBuffer);
@@ -237,8 +280,11 @@ void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void
                         draw.indices.data(), usage);
     }
     if (list) {
-        *list = List{list->vao, {list->buffers[0], list->buffers[1]}, drawMode, drawCount,
-                     indexed ? GL_UNSIGNED_INT : (GLenum)0, fromArrays};
+        compiled.mode = drawMode;
+        compiled.count = drawCount;
+        compiled.indexType = indexed ? GL_UNSIGNED_INT : (GLenum)0;
+        compiled.attributes = fromArrays;
+        addDraw(list, &compiled);
         bindVao(0);
         return;
     }
@@ -252,6 +298,46 @@ List* listFor(GLuint name) {
     return &draw.lists[name];
 }
 
+// Points the attributes of the bound vertex array object at immediate vertices in the buffer.
+void immediateLayout(GLuint vertices) {
+    es3BindArrayBuffer(vertices);
+    const GLsizei stride = sizeof(ImmediateVertex);
+    gles.VertexAttribPointer(ES3_ATTRIB_VERTEX, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, position));
+    gles.VertexAttribPointer(ES3_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, normal));
+    gles.VertexAttribPointer(ES3_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, color));
+    for (int u = 0; u < ES3_FIXED_UNITS; u++)
+        gles.VertexAttribPointer(ES3_ATTRIB_TEXCOORD0 + u, 4, GL_FLOAT, GL_FALSE, stride,
+                                 (const void*)(offsetof(ImmediateVertex, texCoord) + u * 4 * sizeof(float)));
+    for (int location = 0; location < ES3_ATTRIB_TEXCOORD0 + ES3_FIXED_UNITS; location++)
+        gles.EnableVertexAttribArray(location);
+}
+
+// What immediate mode batched while a list is compiled becomes one draw of the list.
+void compileBatch(List* list) {
+    ListDraw compiled = {};
+    gles.GenVertexArrays(1, &compiled.vao);
+    gles.GenBuffers(1, &compiled.buffers[0]);
+    bindVao(compiled.vao);
+    es3BindArrayBuffer(compiled.buffers[0]);
+    gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(draw.batch.size() * sizeof(ImmediateVertex)), draw.batch.data(),
+                    GL_STATIC_DRAW);
+    immediateLayout(compiled.buffers[0]);
+    GLsizei count = (GLsizei)draw.batch.size();
+    compiled.attributes = immediateAttributes;
+    if (draw.batchMode == GL_QUADS) {
+        gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.quadIndices);  // the shared pattern, not the list's own
+        compiled.mode = GL_TRIANGLES;
+        compiled.count = count / 4 * 6;
+        compiled.indexType = GL_UNSIGNED_SHORT;
+    } else {
+        compiled.mode = esMode(draw.batchMode);
+        compiled.count = count;
+    }
+    addDraw(list, &compiled);
+    bindVao(0);
+    draw.batch.clear();
+}
+
 }  // namespace
 
 void es3StartDraw() {
@@ -261,6 +347,7 @@ void es3StartDraw() {
     draw.batchMode = draw.beginMode = 0;
     draw.drawing = 0;
     draw.lists.assign(1, List{});
+    draw.elementShadows.clear();
     draw.nextList = 1;
     draw.compiling = 0;
     draw.boundVao = 0;
@@ -282,16 +369,7 @@ void es3StartDraw() {
     gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.quadIndices);
     gles.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(pattern.size() * sizeof(GLushort)), pattern.data(),
                     GL_STATIC_DRAW);
-    es3BindArrayBuffer(draw.streamVertices);
-    const GLsizei stride = sizeof(ImmediateVertex);
-    gles.VertexAttribPointer(ES3_ATTRIB_VERTEX, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, position));
-    gles.VertexAttribPointer(ES3_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, normal));
-    gles.VertexAttribPointer(ES3_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, color));
-    for (int u = 0; u < ES3_FIXED_UNITS; u++)
-        gles.VertexAttribPointer(ES3_ATTRIB_TEXCOORD0 + u, 4, GL_FLOAT, GL_FALSE, stride,
-                                 (const void*)(offsetof(ImmediateVertex, texCoord) + u * 4 * sizeof(float)));
-    for (int location = 0; location < ES3_ATTRIB_TEXCOORD0 + ES3_FIXED_UNITS; location++)
-        gles.EnableVertexAttribArray(location);
+    immediateLayout(draw.streamVertices);
     bindVao(0);
 }
 
@@ -312,6 +390,10 @@ void es3ApplyCurrentValues(unsigned attributes, unsigned fromArrays) {
 
 void es3Flush() {
     if (draw.batch.empty() || draw.drawing) return;
+    if (List* list = draw.compiling ? listFor(draw.compiling) : nullptr) {
+        compileBatch(list);
+        return;
+    }
     draw.drawing = 1;
     es3ApplyPipeline(0);
     unsigned attributes = es3PrepareProgram();
@@ -366,20 +448,30 @@ void APIENTRY es3_glEnd() {
 // ---- Arrays ----
 
 void APIENTRY es3_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    if (draw.compiling) {
-        es3WarnLost("display lists other than one glDrawElements");
-        return;
-    }
-    drawArrays(mode, first, count, 0, nullptr, nullptr);
+    drawArrays(mode, first, count, 0, nullptr, draw.compiling ? listFor(draw.compiling) : nullptr);
 }
 
 void APIENTRY es3_glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
-    if (List* list = draw.compiling ? listFor(draw.compiling) : nullptr) {
-        drawArrays(mode, 0, count, type, indices, list);
-        return;
+    // With an element buffer bound, `indices` is an offset into it: the room keeps its bytes.
+    if (GLuint buffer = es3.client.elementBuffer) {
+        const std::vector<unsigned char>& bytes = draw.elementShadows[buffer];
+        size_t offset = (size_t)indices;
+        if (count < 0 || offset > bytes.size() || (size_t)count * typeSize(type) > bytes.size() - offset) {
+            es3SetError(GL_INVALID_OPERATION);
+            return;
+        }
+        indices = bytes.data() + offset;
     }
-    drawArrays(mode, 0, count, type, indices, nullptr);
+    drawArrays(mode, 0, count, type, indices, draw.compiling ? listFor(draw.compiling) : nullptr);
 }
+
+void es3ElementBufferData(GLuint buffer, GLsizeiptr size, const void* data) {
+    std::vector<unsigned char>& bytes = draw.elementShadows[buffer];
+    bytes.assign((size_t)size, 0);
+    if (data && size > 0) memcpy(bytes.data(), data, (size_t)size);
+}
+
+void es3ElementBufferDeleted(GLuint buffer) { draw.elementShadows.erase(buffer); }
 
 // ---- Display lists ----
 
@@ -390,33 +482,72 @@ GLuint APIENTRY es3_glGenLists(GLsizei range) {
     return first;
 }
 
-void APIENTRY es3_glNewList(GLuint list, GLenum) {
-    es3Flush();
-    if (listFor(list)) draw.compiling = list;
+// Deletes what a list's draws hold; the list is then empty.
+void clearList(List* list) {
+    for (ListDraw& d : list->draws) {
+        if (draw.boundVao == d.vao) bindVao(0);
+        gles.DeleteVertexArrays(1, &d.vao);
+        GLuint own[2] = {d.buffers[0], d.buffers[1] == draw.quadIndices ? 0u : d.buffers[1]};
+        gles.DeleteBuffers(2, own);
+    }
+    list->draws.clear();
 }
 
-void APIENTRY es3_glEndList() { draw.compiling = 0; }
+void es3CurrentValueSet(int attribute) {
+    if (List* list = draw.compiling ? listFor(draw.compiling) : nullptr) list->setsCurrent |= 1u << attribute;
+}
+
+// A list is compiled, not run (GL_COMPILE): what its calls set is kept for when it is called,
+// and the current values it found are put back at its end.
+void APIENTRY es3_glNewList(GLuint name, GLenum mode) {
+    List* list = listFor(name);
+    if (draw.compiling || !list) {
+        es3SetError(draw.compiling ? GL_INVALID_OPERATION : GL_INVALID_VALUE);
+        return;
+    }
+    if (mode != GL_COMPILE) es3WarnLost("display lists run while they are compiled (GL_COMPILE_AND_EXECUTE)");
+    es3Flush();
+    clearList(list);  // compiled again from nothing
+    list->setsCurrent = 0;
+    copyCurrent(~0u, draw.currentBeforeList, nullptr);
+    draw.compiling = name;
+}
+
+void APIENTRY es3_glEndList() {
+    if (!draw.compiling) {
+        es3SetError(GL_INVALID_OPERATION);
+        return;
+    }
+    if (draw.beginMode) es3WarnLost("a display list ended inside glBegin");
+    es3Flush();
+    List* list = listFor(draw.compiling);
+    copyCurrent(list->setsCurrent, list->current, nullptr);
+    copyCurrent(~0u, nullptr, draw.currentBeforeList);
+    draw.compiling = 0;
+}
 
 void APIENTRY es3_glCallList(GLuint name) {
     List* list = listFor(name);
-    if (!list || !list->vao) return;
+    if (!list || list->draws.empty()) return;
+    if (draw.compiling) {
+        es3WarnLost("display lists that call other lists");
+        return;
+    }
     es3Flush();
     es3ApplyPipeline(0);
     unsigned attributes = es3PrepareProgram();
-    bindVao(list->vao);
-    es3ApplyCurrentValues(attributes, list->attributes);
-    if (list->indexType) gles.DrawElements(list->mode, list->count, list->indexType, nullptr);
-    else gles.DrawArrays(list->mode, 0, list->count);
+    for (ListDraw& d : list->draws) {
+        copyCurrent(d.setsCurrent, nullptr, d.current);
+        bindVao(d.vao);
+        es3ApplyCurrentValues(attributes, d.attributes);
+        if (d.indexType) gles.DrawElements(d.mode, d.count, d.indexType, nullptr);
+        else gles.DrawArrays(d.mode, 0, d.count);
+    }
+    copyCurrent(list->setsCurrent, nullptr, list->current);
 }
 
 void APIENTRY es3_glDeleteLists(GLuint first, GLsizei range) {
     es3Flush();
-    for (GLuint name = first; name < first + (GLuint)range; name++) {
-        List* list = listFor(name);
-        if (!list || !list->vao) continue;
-        if (draw.boundVao == list->vao) bindVao(0);
-        gles.DeleteVertexArrays(1, &list->vao);
-        gles.DeleteBuffers(2, list->buffers);
-        *list = List{};
-    }
+    for (GLuint name = first; name < first + (GLuint)range; name++)
+        if (List* list = listFor(name)) clearList(list);
 }

@@ -70,7 +70,8 @@ void es3BeginContext() {
     es3.textures.clear();
     es3.attribDepth = es3.clientDepth = 0;
     es3.program = 0;
-    es3.lostFeatureWarned = 0;
+    es3.warnedFeatures.clear();
+    es3.errorCount = 0;
     es3DefaultState(&es3.state, &es3.client);
     gles.GetIntegerv(GL_VIEWPORT, es3.state.viewport);
     gles.GetIntegerv(GL_SCISSOR_BOX, es3.state.scissor);
@@ -84,22 +85,21 @@ void es3BeginContext() {
     for (Es3MatrixStack& s : es3.texture) identity(&s);
     es3StartDraw();
     es3StartPrograms();
-}
-
-void* es3ProcAddress(const char* name) {
-    if (!name) return nullptr;
-#define ES3_LOOKUP(kind, result, fn, parameters) \
-    if (!strcmp(name, #fn)) return (void*)es3_##fn;
-    VORN_GL_FUNCTIONS(ES3_LOOKUP)
-#undef ES3_LOOKUP
-    return nullptr;
+    es3StartTextures();
 }
 
 void es3WarnLost(const char* feature) {
-    if (es3.lostFeatureWarned) return;
-    es3.lostFeatureWarned = 1;
+    for (const std::string& warned : es3.warnedFeatures)
+        if (warned == feature) return;
+    es3.warnedFeatures.push_back(feature);
     fprintf(stderr, "vorn: the es3 profile does not draw %s; the picture may differ from the legacy profile's\n",
             feature);
+}
+
+void es3SetError(GLenum error) {
+    for (int i = 0; i < es3.errorCount; i++)
+        if (es3.errors[i] == error) return;
+    if (es3.errorCount < (int)(sizeof es3.errors / sizeof es3.errors[0])) es3.errors[es3.errorCount++] = error;
 }
 
 // ---- Queries ----
@@ -128,7 +128,14 @@ void APIENTRY es3_glGetIntegerv(GLenum pname, GLint* params) {
     }
 }
 
-GLenum APIENTRY es3_glGetError() { return gles.GetError(); }
+// The room's own flags first, then the driver's.
+GLenum APIENTRY es3_glGetError() {
+    if (!es3.errorCount) return gles.GetError();
+    GLenum error = es3.errors[0];
+    for (int i = 1; i < es3.errorCount; i++) es3.errors[i - 1] = es3.errors[i];
+    es3.errorCount--;
+    return error;
+}
 
 void APIENTRY es3_glFinish() {
     es3Flush();
@@ -206,16 +213,25 @@ void APIENTRY es3_glDrawBuffersARB(GLsizei n, const GLenum* bufs) {
 
 void APIENTRY es3_glGenBuffersARB(GLsizei n, GLuint* buffers) { gles.GenBuffers(n, buffers); }
 
+// An element buffer's binding is the room's alone (ES keeps it in the vertex array object, and
+// the room draws from index buffers of its own): its bytes are kept for the draws that read it.
 void APIENTRY es3_glBindBufferARB(GLenum target, GLuint buffer) {
     if (target == GL_ARRAY_BUFFER) {
         es3.client.arrayBuffer = buffer;
         es3BindArrayBuffer(buffer);
+    } else if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        es3.client.elementBuffer = buffer;
     } else {
         gles.BindBuffer(target, buffer);
     }
 }
 
 void APIENTRY es3_glBufferDataARB(GLenum target, GLsizeiptrARB size, const void* data, GLenum usage) {
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        if (es3.client.elementBuffer) es3ElementBufferData(es3.client.elementBuffer, (GLsizeiptr)size, data);
+        else es3SetError(GL_INVALID_OPERATION);
+        return;
+    }
     es3Flush();
     if (target == GL_ARRAY_BUFFER) es3BindArrayBuffer(es3.client.arrayBuffer);
     gles.BufferData(target, (GLsizeiptr)size, data, usage);
@@ -223,8 +239,11 @@ void APIENTRY es3_glBufferDataARB(GLenum target, GLsizeiptrARB size, const void*
 
 void APIENTRY es3_glDeleteBuffersARB(GLsizei n, const GLuint* buffers) {
     es3Flush();
-    for (GLsizei i = 0; i < n; i++)
+    for (GLsizei i = 0; i < n; i++) {
         if (buffers[i] == es3.client.arrayBuffer) es3.client.arrayBuffer = 0;
+        if (buffers[i] == es3.client.elementBuffer) es3.client.elementBuffer = 0;
+        es3ElementBufferDeleted(buffers[i]);
+    }
     es3BindArrayBuffer(0);
     gles.DeleteBuffers(n, buffers);
 }

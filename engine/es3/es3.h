@@ -2,6 +2,26 @@
 // the engine itself. The legacy calls change a record of legacy state (this header's Es3State);
 // a draw then applies what the driver lacks of it (pipeline state, program, uniforms, vertex
 // data) and draws through ES. Nothing outside engine/ sees this header.
+//
+// What it makes of legacy GL:
+//   [x] matrix stacks (modelview, projection, a texture stack per unit) and GLU's matrices
+//   [x] immediate mode (quads as indexed triangles, polygons as fans), batched
+//   [x] client arrays, in client memory or in buffers; glDrawElements from a bound element buffer
+//   [x] display lists: their draws (arrays, elements, immediate mode) and the current colour
+//       and texture coordinates set in them; GL_COMPILE only
+//   [x] attribute stacks (glPushAttrib, glPushClientAttrib)
+//   [x] the fixed-function pipeline as built-in programs: texturing with GL_MODULATE from 2D,
+//       3D and cube textures on four units, object-linear and sphere-map coordinates, the
+//       alpha test, point sprites
+//   [x] luminance and alpha textures, float targets (32 bits, else 16), GLU's mipmaps
+//   [x] GLSL 1.20 shaders, translated to GLSL ES 3.00 (translate.h)
+//   [x] glGetError: the driver's errors and the room's own (stack overflow and underflow, lists
+//       misused, element buffers read out of range)
+// What it does not draw (each reported once on standard error when the state asks for it):
+//   [ ] lighting, fog, logic operations, polygon modes other than fill, flat shading
+//   [ ] texture environments other than GL_MODULATE, other coordinate generation
+//   [ ] other calls made while a list is compiled: they take effect at once
+//   [ ] lists that call lists, GL_COMPILE_AND_EXECUTE
 #pragma once
 #include <cstdint>
 #include <string>
@@ -110,7 +130,7 @@ extern Es3Driver gles;
 
 // Where single-channel textures (luminance, alpha) get their swizzle: 0 in the driver's
 // texture state (ES 3.0 has it), 1 in the shaders' lookups, for drivers without it (WebGL2)
-// or when VORN_ES3_SWIZZLE=shader asks for it. Decided on the first context.
+// or when VORN_ES3_SWIZZLE=shader asks for it. Decided on every new context.
 extern int es3ShaderSwizzle;
 
 // The room's own version of every GL function of the engine's list.
@@ -227,6 +247,7 @@ struct Es3ClientState {
     Es3Array vertex, normal, color, texCoord[ES3_UNITS];
     int clientActiveUnit;
     GLuint arrayBuffer;
+    GLuint elementBuffer;  // GL_ELEMENT_ARRAY_BUFFER: glDrawElements then reads an offset into it
     GLint unpackAlignment, packAlignment;
 };
 
@@ -259,7 +280,9 @@ struct Es3Context {
     } clientStack[ES3_ATTRIB_STACK];
     int clientDepth;
     std::vector<Es3Texture> textures;  // by name
-    int lostFeatureWarned;
+    std::vector<std::string> warnedFeatures;  // each unsupported feature is reported once
+    GLenum errors[4];  // the room's own error flags, oldest first, until glGetError reads them
+    int errorCount;
 };
 extern Es3Context es3;
 
@@ -292,6 +315,7 @@ void es3UseProgramOnDriver(GLuint program);
 // display lists.
 void es3StartPrograms();
 void es3StartDraw();
+void es3StartTextures();  // the float formats are decided again, from this context's driver
 // The uniforms of a data program linked through glLinkProgramARB (its locations read once).
 void es3ProgramLinked(GLuint program);
 void es3ProgramDeleted(GLuint program);
@@ -303,8 +327,17 @@ void es3SamplerUnitSet(GLint location, GLint unit);
 uint32_t es3FixedFunctionKey();
 std::string es3BuiltinVertexSource(uint32_t key);
 std::string es3BuiltinFragmentSource(uint32_t key);
-// Warns once that the state asks for a legacy feature the profile does not draw.
+// Warns, once for each feature, that the state asks for a legacy feature the profile does not draw.
 void es3WarnLost(const char* feature);
+// Raises a GL error flag of the room's own (a stack overflow, a display list misused), which
+// glGetError reports as a driver would: each kind once, until read.
+void es3SetError(GLenum error);
+// The bytes given to an element buffer (draws from it read their indices there), and its end.
+void es3ElementBufferData(GLuint buffer, GLsizeiptr size, const void* data);
+void es3ElementBufferDeleted(GLuint buffer);
+// A current value (ES3_ATTRIB_COLOR, ..._TEXCOORD0 + unit) was set: a display list being
+// compiled records it, to set it when called.
+void es3CurrentValueSet(int attribute);
 // The legacy state's defaults (glPushAttrib's groups as a new context has them).
 void es3DefaultState(Es3State* state, Es3ClientState* client);
 // The driver's function for an ES name, fetched on the current context (null when missing).
@@ -315,5 +348,7 @@ int es3DriverHas(const char* name);
 // extensions (and the engine) give: what glGetString(GL_EXTENSIONS) answers on es3.
 std::string es3LegacyExtensions(const char* driverExtensions);
 
+// A new context is current: the driver's ES functions are fetched, every GL pointer of the
+// engine is bound to the room's own function (once, for this context), and the room's record
+// starts afresh (the old context's objects went with it).
 void es3BeginContext();
-void* es3ProcAddress(const char* name);

@@ -40,14 +40,14 @@ void APIENTRY es3_glLoadIdentity() { es3Identity(changing()); }
 
 void APIENTRY es3_glPushMatrix() {
     Es3MatrixStack* s = es3CurrentStack();
-    if (s->depth + 1 >= ES3_STACK_DEPTH) return;
+    if (s->depth + 1 >= ES3_STACK_DEPTH) return es3SetError(GL_STACK_OVERFLOW);
     memcpy(s->m[s->depth + 1], s->m[s->depth], sizeof s->m[0]);
     s->depth++;
 }
 
 void APIENTRY es3_glPopMatrix() {
     Es3MatrixStack* s = es3CurrentStack();
-    if (s->depth == 0) return;
+    if (s->depth == 0) return es3SetError(GL_STACK_UNDERFLOW);
     changing();
     s->depth--;
 }

@@ -233,10 +233,10 @@ void es3ApplyPipeline(int clearOnly) {
                            applied.stencilZPass = s.stencilZPass);
     }
     if (on.lighting) es3WarnLost("lighting");
-    else if (on.fog) es3WarnLost("fog");
-    else if (on.colorLogicOp) es3WarnLost("logic operations");
-    else if (s.polygonMode != GL_FILL) es3WarnLost("polygon modes other than GL_FILL");
-    else if (s.shadeModel != GL_SMOOTH) es3WarnLost("flat shading");
+    if (on.fog) es3WarnLost("fog");
+    if (on.colorLogicOp) es3WarnLost("logic operations");
+    if (s.polygonMode != GL_FILL) es3WarnLost("polygon modes other than GL_FILL");
+    if (s.shadeModel != GL_SMOOTH) es3WarnLost("flat shading");
 }
 
 // ---- Caps and the fragment pipeline ----
@@ -371,28 +371,25 @@ void APIENTRY es3_glTexGenfv(GLenum coord, GLenum pname, const GLfloat* params) 
 void APIENTRY es3_glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
     float* c = es3.state.color;
     c[0] = red, c[1] = green, c[2] = blue, c[3] = alpha;
+    es3CurrentValueSet(ES3_ATTRIB_COLOR);
 }
 
-void APIENTRY es3_glColor4fv(const GLfloat* v) { memcpy(es3.state.color, v, 4 * sizeof(float)); }
+void APIENTRY es3_glColor4fv(const GLfloat* v) { es3_glColor4f(v[0], v[1], v[2], v[3]); }
 
-void APIENTRY es3_glTexCoord2f(GLfloat s, GLfloat t) {
-    float* c = es3.state.texCoord[0];
-    c[0] = s, c[1] = t, c[2] = 0.0f, c[3] = 1.0f;
-}
+void APIENTRY es3_glTexCoord2f(GLfloat s, GLfloat t) { es3_glMultiTexCoord4fARB(GL_TEXTURE0, s, t, 0.0f, 1.0f); }
 
 void APIENTRY es3_glMultiTexCoord2fARB(GLenum target, GLfloat s, GLfloat t) {
-    float* c = es3.state.texCoord[unitOf(target)];
-    c[0] = s, c[1] = t, c[2] = 0.0f, c[3] = 1.0f;
+    es3_glMultiTexCoord4fARB(target, s, t, 0.0f, 1.0f);
 }
 
 void APIENTRY es3_glMultiTexCoord3fARB(GLenum target, GLfloat s, GLfloat t, GLfloat r) {
-    float* c = es3.state.texCoord[unitOf(target)];
-    c[0] = s, c[1] = t, c[2] = r, c[3] = 1.0f;
+    es3_glMultiTexCoord4fARB(target, s, t, r, 1.0f);
 }
 
 void APIENTRY es3_glMultiTexCoord4fARB(GLenum target, GLfloat s, GLfloat t, GLfloat r, GLfloat q) {
     float* c = es3.state.texCoord[unitOf(target)];
     c[0] = s, c[1] = t, c[2] = r, c[3] = q;
+    es3CurrentValueSet(ES3_ATTRIB_TEXCOORD0 + unitOf(target));
 }
 
 // ---- Client arrays ----

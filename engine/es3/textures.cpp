@@ -10,12 +10,18 @@
 
 namespace {
 
-// The first float texture decides, once per process, which float format stands in.
+// The first float texture on a context decides which float format stands in there.
 struct {
     int decided;
     int halfFloat;     // 1: 16-bit float channels
     int unfilterable;  // 1: 32-bit float textures are sampled from their nearest texel
 } floats;
+
+}  // namespace
+
+void es3StartTextures() { floats.decided = 0; }
+
+namespace {
 
 GLenum floatFormat(int channels) {
     if (!floats.decided) {

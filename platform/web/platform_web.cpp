@@ -172,7 +172,7 @@ PlatformWindow* platformOpenWindow(const PlatformWindowDesc* desc, PlatformOpenR
     PlatformOpenResult unused;
     if (!result) result = &unused;
     *result = PLATFORM_OPEN_FAILED;
-    if (!desc->es3 || !platformInit()) return nullptr;
+    if (desc->glProfile != PLATFORM_GL_ES3 || !platformInit()) return nullptr;
     if (!web.context) {
         EmscriptenWebGLContextAttributes attributes;
         emscripten_webgl_init_context_attributes(&attributes);

@@ -6,8 +6,11 @@
 // engine's own batching, lists and built-in programs to what the legacy driver draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "engine/capabilities.h"
 #include "engine/gl.h"
 #include "engine/profile.h"
 #include "engine/state.h"
@@ -159,6 +162,120 @@ TEST_F(Pipeline, DisplayListsKeepTheirArraysAndTakeTheCurrentColour) {
     glCallList(list);
     glDeleteLists(list, 1);
     expectPixel(at(8, 8), 0, 255, 0, "the colour of the second call");
+}
+
+TEST_F(Pipeline, DisplayListsKeepImmediateModeAndEveryDraw) {
+    const float positions[] = {16, 0, 0, 32, 0, 0, 32, 16, 0, 16, 16, 0};
+    const GLuint indices[] = {0, 1, 2, 3};
+    GLuint list = glGenLists(1);
+    glColor4f(0, 0, 1, 1);
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glColor4f(1, 0, 0, 1);  // inside glBegin: each vertex keeps it
+    quad(0, 0, 16, 16);
+    glEnd();
+    glBegin(GL_POLYGON);
+    glColor4f(0, 0.5f, 0, 1);  // and the list's later draws take it as their current colour
+    quad(0, 16, 16, 32);
+    glEnd();
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, indices);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);  // the same quad again: a second draw from arrays
+    glPopClientAttrib();
+    glEndList();
+    expectPixel(at(8, 8), 0, 0, 0, "compiling draws nothing");
+    // Compiling left the current colour as it found it.
+    glBegin(GL_QUADS);
+    quad(16, 16, 32, 32);
+    glEnd();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glCallList(list);
+    glDisable(GL_BLEND);
+    glDeleteLists(list, 1);
+    expectPixel(at(8, 8), 255, 0, 0, "the immediate quad");
+    expectPixel(at(8, 24), 0, 128, 0, "the immediate polygon");
+    expectPixel(at(24, 8), 0, 255, 0, "the arrays' quad drawn twice in the polygon's colour");
+    expectPixel(at(24, 24), 0, 0, 255, "the colour before the list");
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(Pipeline, DrawElementsReadsABoundElementBufferAtItsOffset) {
+    vornInitVBO();
+    const float positions[] = {0, 0, 0, 16, 0, 0, 16, 16, 0, 0, 16, 0, 16, 16, 0, 32, 16, 0, 32, 32, 0, 16, 32, 0};
+    const GLuint indices[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    GLuint buffer = 0;
+    glGenBuffersARB(1, &buffer);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glColor4f(1, 1, 0, 1);
+    glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, (const void*)(4 * sizeof(GLuint)));  // the second quad
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffersARB(1, &buffer);
+    expectPixel(at(24, 24), 255, 255, 0, "the quad at the offset");
+    expectPixel(at(8, 8), 0, 0, 0, "not the first");
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// A new context starts the matrices afresh; a matrix changed after it is the one drawn with,
+// also when the change is the first since the start (a program must not take it for the one it
+// was given before).
+TEST_F(Pipeline, AMatrixChangedAfterAContextStartIsTheOneDrawn) {
+    vornInitVBO();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();  // the last change before the start is the modelview's
+    vornBeginContext();
+    vornPushTarget(target);  // the target's viewport, on the new start's state
+    glColor4f(1, 0, 0, 1);
+    glBegin(GL_QUADS);
+    quad(-1, -1, 0, 0);  // clip space: the lower left quarter
+    glEnd();
+    glTranslatef(1, 1, 0);
+    glColor4f(0, 1, 0, 1);
+    glBegin(GL_QUADS);
+    quad(-1, -1, 0, 0);
+    glEnd();
+    expectPixel(at(8, 8), 255, 0, 0, "before the change");
+    expectPixel(at(24, 24), 0, 255, 0, "after it");
+    vornPopTarget();
+}
+
+TEST_F(Pipeline, StackAndListMisuseRaiseTheErrorsADriverRaises) {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPopMatrix();
+    EXPECT_EQ(glGetError(), (GLenum)GL_STACK_UNDERFLOW) << "popping the matrix stack's last";
+    glPopAttrib();
+    EXPECT_EQ(glGetError(), (GLenum)GL_STACK_UNDERFLOW) << "popping an empty attribute stack";
+    glEndList();
+    EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_OPERATION) << "ending a list never begun";
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "each read once";
+}
+
+TEST_F(Pipeline, EachFeatureTheProfileDoesNotDrawIsReportedOnce) {
+    if (vornGLProfile != VORN_GL_ES3) GTEST_SKIP() << "the legacy driver draws every feature";
+    testing::internal::CaptureStderr();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_FOG);
+    for (int i = 0; i < 2; i++) {
+        glBegin(GL_QUADS);
+        quad(0, 0, 8, 8);
+        glEnd();
+        glFinish();
+    }
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("does not draw lighting"), std::string::npos) << text;
+    EXPECT_NE(text.find("does not draw fog"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 
 TEST_F(Pipeline, AlphaTestKeepsOrDropsByItsFunction) {

@@ -15,7 +15,10 @@ void testInitGL(int width, int height) {
     if (done) return;
     done = true;
     // VORN_GL=es3 runs a test program on the es3 profile.
-    if (vornGLProfileFromEnvironment() >= 0) vornGLProfile = vornGLProfileFromEnvironment();
+    char error[256];
+    int profile = vornChooseGLProfile(-1, error, sizeof error);
+    if (profile < 0) fprintf(stderr, "testInitGL: %s\n", error);
+    else vornGLProfile = profile;
     vornUseOffscreen(width, height, 0);
     vornInit();
 }
