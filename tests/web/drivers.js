@@ -42,8 +42,12 @@ async function launchPuppeteer(engine, options) {
     const prefs = {"media.autoplay.default": 0, "media.autoplay.blocking_policy": 0,
                    "webgl.max-warnings-per-context": 100000};
     if (options.webgl2 === false) prefs["webgl.enable-webgl2"] = false;
+    // No sound device for Firefox: given PulseAudio's null sink, its page stopped answering in the
+    // middle of the moments' checks (in 2 runs of 3, with little CPU used), so it plays silent,
+    // on the page's clock.
     browser = await puppeteer.launch({browser: "firefox", executablePath: process.env.VORN_FIREFOX || "/usr/bin/firefox-esr",
-                                      headless: false, extraPrefsFirefox: prefs, defaultViewport: viewport});
+                                      headless: false, extraPrefsFirefox: prefs, defaultViewport: viewport,
+                                      env: {...process.env, PULSE_SERVER: "unix:/nonexistent/vorn-no-sound"}});
     // Firefox's WebGL warnings belong to no window, so its BiDi log leaves them out; Firefox
     // prints them, as every JavaScript warning and error, on its standard error.
     let rest = "";
