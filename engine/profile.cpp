@@ -49,7 +49,7 @@ void vornBeginContext() {
 
 void vornProfileShaderTexts(std::string* vertex, std::string* fragment) {
     if (vornGLProfile != VORN_GL_ES3) return;
-    TranslatedShaders translated = es3TranslateShaders(*vertex, *fragment, es3ShaderSwizzle != 0);
+    TranslatedShaders translated = es3TranslateShaders(*vertex, *fragment, es3.shaderSwizzle != 0);
     *vertex = translated.vertex;
     *fragment = translated.fragment;
 }

@@ -11,37 +11,11 @@
 
 namespace {
 
-// One vertex of immediate mode: what glVertex takes from the current values.
-struct ImmediateVertex {
-    float position[4];
-    float normal[3];
-    float color[4];
-    float texCoord[ES3_FIXED_UNITS][4];
-};
 // The attributes an immediate vertex carries; the other units' coordinates are current values.
 const unsigned immediateAttributes = (1u << (ES3_ATTRIB_TEXCOORD0 + ES3_FIXED_UNITS)) - 1;
 // Quads of immediate mode are drawn through one index pattern, 0 1 2 0 2 3, of this many.
 const int patternQuads = 16384;
 
-// One draw of a display list, from buffers of its own.
-struct ListDraw {
-    GLuint vao;
-    GLuint buffers[2];  // vertices, indices (0: none, or the shared quad pattern)
-    GLenum mode;
-    GLsizei count;
-    GLenum indexType;     // 0: not indexed
-    unsigned attributes;  // the attributes it has arrays for
-    // The current values the list set before this draw (a bit per ES3_ATTRIB_*), as they were.
-    unsigned setsCurrent;
-    float current[ES3_ATTRIB_COUNT][4];
-};
-// A display list: its draws, in the order they were compiled, and the current values set in it
-// (a bit per ES3_ATTRIB_*), as the last call in it left them.
-struct List {
-    std::vector<ListDraw> draws;
-    unsigned setsCurrent;
-    float current[ES3_ATTRIB_COUNT][4];
-};
 
 // The legacy current value of an attribute (colour, texture coordinates; else null).
 float* currentValue(int attribute) {
@@ -62,35 +36,16 @@ void copyCurrent(unsigned bits, float (*to)[4], float (*from)[4]) {
 }
 
 // A draw joins the list, with the current values the list has set so far.
-void addDraw(List* list, ListDraw* compiled) {
+void addDraw(Es3List* list, Es3ListDraw* compiled) {
     compiled->setsCurrent = list->setsCurrent;
     copyCurrent(list->setsCurrent, compiled->current, nullptr);
     list->draws.push_back(*compiled);
 }
 
-struct {
-    GLuint immediateVao, arraysVao, boundVao;
-    GLuint streamVertices, streamIndices, quadIndices;
-    std::vector<ImmediateVertex> batch;
-    GLenum batchMode;  // the legacy primitive of the batch
-    GLenum beginMode;  // inside glBegin: its primitive
-    size_t beginFirst;
-    int drawing;
-    std::vector<unsigned char> staging;
-    std::vector<GLuint> indices;
-    unsigned arraysEnabled;  // attribute arrays enabled in arraysVao
-    float current[ES3_ATTRIB_COUNT][4];
-    std::vector<List> lists;  // by name
-    GLuint nextList, compiling;
-    float currentBeforeList[ES3_ATTRIB_COUNT][4];  // what compiling a list leaves as it found
-    // The bytes of each element buffer: a draw from one reads its indices here (the room draws
-    // from index buffers of its own).
-    std::unordered_map<GLuint, std::vector<unsigned char>> elementShadows;
-} draw;
 
 void bindVao(GLuint vao) {
-    if (draw.boundVao == vao) return;
-    draw.boundVao = vao;
+    if (es3.draw.boundVao == vao) return;
+    es3.draw.boundVao = vao;
     gles.BindVertexArray(vao);
 }
 
@@ -237,7 +192,7 @@ void enableArrays(unsigned* enabled, unsigned wanted) {
 }
 
 // A draw of client arrays, now (`list` null) or into a display list.
-void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void* indices, List* list) {
+void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void* indices, Es3List* list) {
     if (count <= 0) return;
     es3Flush();
     unsigned everything = (1u << ES3_ATTRIB_COUNT) - 1;
@@ -251,9 +206,9 @@ void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void
             anyInBuffer = true;
     if (anyInBuffer) lowest = 0;
     size_t offsets[ES3_ATTRIB_COUNT] = {};
-    GLuint vertexBuffer = draw.streamVertices, indexBuffer = draw.streamIndices;
+    GLuint vertexBuffer = es3.draw.streamVertices, indexBuffer = es3.draw.streamIndices;
     GLenum usage = GL_STREAM_DRAW;
-    ListDraw compiled = {};
+    Es3ListDraw compiled = {};
     if (list) {
         gles.GenVertexArrays(1, &compiled.vao);
         gles.GenBuffers(2, compiled.buffers);
@@ -261,23 +216,23 @@ void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void
         indexBuffer = compiled.buffers[1];
         usage = GL_STATIC_DRAW;
     }
-    bindVao(list ? compiled.vao : draw.arraysVao);
-    unsigned fromArrays = arrangeArrays(attributes, lowest, highest, vertexBuffer, &draw.staging, offsets);
-    if (!draw.staging.empty()) {
+    bindVao(list ? compiled.vao : es3.draw.arraysVao);
+    unsigned fromArrays = arrangeArrays(attributes, lowest, highest, vertexBuffer, &es3.draw.staging, offsets);
+    if (!es3.draw.staging.empty()) {
         es3BindArrayBuffer(vertexBuffer);
-        gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)draw.staging.size(), draw.staging.data(), usage);
+        gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)es3.draw.staging.size(), es3.draw.staging.data(), usage);
     }
     unsigned unused = 0;
-    enableArrays(list ? &unused : &draw.arraysEnabled, fromArrays);
+    enableArrays(list ? &unused : &es3.draw.arraysEnabled, fromArrays);
     GLenum drawMode = esMode(mode);
     GLsizei drawCount = count;
     bool indexed = indices || mode == GL_QUADS;
     if (indexed) {
-        collectIndices(mode, count, type, indices, (GLuint)first, lowest, &draw.indices);
-        drawCount = (GLsizei)draw.indices.size();
+        collectIndices(mode, count, type, indices, (GLuint)first, lowest, &es3.draw.indices);
+        drawCount = (GLsizei)es3.draw.indices.size();
         gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        gles.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(draw.indices.size() * sizeof(GLuint)),
-                        draw.indices.data(), usage);
+        gles.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(es3.draw.indices.size() * sizeof(GLuint)),
+                        es3.draw.indices.data(), usage);
     }
     if (list) {
         compiled.mode = drawMode;
@@ -293,83 +248,72 @@ void drawArrays(GLenum mode, GLint first, GLsizei count, GLenum type, const void
     else gles.DrawArrays(drawMode, first - (GLint)lowest, count);
 }
 
-List* listFor(GLuint name) {
-    if (name == 0 || name >= draw.lists.size()) return nullptr;
-    return &draw.lists[name];
+Es3List* listFor(GLuint name) {
+    if (name == 0 || name >= es3.draw.lists.size()) return nullptr;
+    return &es3.draw.lists[name];
 }
 
 // Points the attributes of the bound vertex array object at immediate vertices in the buffer.
 void immediateLayout(GLuint vertices) {
     es3BindArrayBuffer(vertices);
-    const GLsizei stride = sizeof(ImmediateVertex);
-    gles.VertexAttribPointer(ES3_ATTRIB_VERTEX, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, position));
-    gles.VertexAttribPointer(ES3_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, normal));
-    gles.VertexAttribPointer(ES3_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(ImmediateVertex, color));
+    const GLsizei stride = sizeof(Es3ImmediateVertex);
+    gles.VertexAttribPointer(ES3_ATTRIB_VERTEX, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(Es3ImmediateVertex, position));
+    gles.VertexAttribPointer(ES3_ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(Es3ImmediateVertex, normal));
+    gles.VertexAttribPointer(ES3_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(Es3ImmediateVertex, color));
     for (int u = 0; u < ES3_FIXED_UNITS; u++)
         gles.VertexAttribPointer(ES3_ATTRIB_TEXCOORD0 + u, 4, GL_FLOAT, GL_FALSE, stride,
-                                 (const void*)(offsetof(ImmediateVertex, texCoord) + u * 4 * sizeof(float)));
+                                 (const void*)(offsetof(Es3ImmediateVertex, texCoord) + u * 4 * sizeof(float)));
     for (int location = 0; location < ES3_ATTRIB_TEXCOORD0 + ES3_FIXED_UNITS; location++)
         gles.EnableVertexAttribArray(location);
 }
 
 // What immediate mode batched while a list is compiled becomes one draw of the list.
-void compileBatch(List* list) {
-    ListDraw compiled = {};
+void compileBatch(Es3List* list) {
+    Es3ListDraw compiled = {};
     gles.GenVertexArrays(1, &compiled.vao);
     gles.GenBuffers(1, &compiled.buffers[0]);
     bindVao(compiled.vao);
     es3BindArrayBuffer(compiled.buffers[0]);
-    gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(draw.batch.size() * sizeof(ImmediateVertex)), draw.batch.data(),
+    gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(es3.draw.batch.size() * sizeof(Es3ImmediateVertex)), es3.draw.batch.data(),
                     GL_STATIC_DRAW);
     immediateLayout(compiled.buffers[0]);
-    GLsizei count = (GLsizei)draw.batch.size();
+    GLsizei count = (GLsizei)es3.draw.batch.size();
     compiled.attributes = immediateAttributes;
-    if (draw.batchMode == GL_QUADS) {
-        gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.quadIndices);  // the shared pattern, not the list's own
+    if (es3.draw.batchMode == GL_QUADS) {
+        gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, es3.draw.quadIndices);  // the shared pattern, not the list's own
         compiled.mode = GL_TRIANGLES;
         compiled.count = count / 4 * 6;
         compiled.indexType = GL_UNSIGNED_SHORT;
     } else {
-        compiled.mode = esMode(draw.batchMode);
+        compiled.mode = esMode(es3.draw.batchMode);
         compiled.count = count;
     }
     addDraw(list, &compiled);
     bindVao(0);
-    draw.batch.clear();
+    es3.draw.batch.clear();
 }
 
 }  // namespace
 
 void es3StartDraw() {
-    // The objects of the previous context went with it.
-    draw.batch.clear();
-    draw.batch.reserve(1024);
-    draw.batchMode = draw.beginMode = 0;
-    draw.drawing = 0;
-    draw.lists.assign(1, List{});
-    draw.elementShadows.clear();
-    draw.nextList = 1;
-    draw.compiling = 0;
-    draw.boundVao = 0;
-    draw.arraysEnabled = 0;
-    for (float* value : draw.current) value[0] = value[1] = value[2] = value[3] = -1e30f;
+    es3.draw.batch.reserve(1024);
 
-    gles.GenBuffers(1, &draw.streamVertices);
-    gles.GenBuffers(1, &draw.streamIndices);
-    gles.GenBuffers(1, &draw.quadIndices);
-    gles.GenVertexArrays(1, &draw.arraysVao);
-    bindVao(draw.arraysVao);
-    gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.streamIndices);
+    gles.GenBuffers(1, &es3.draw.streamVertices);
+    gles.GenBuffers(1, &es3.draw.streamIndices);
+    gles.GenBuffers(1, &es3.draw.quadIndices);
+    gles.GenVertexArrays(1, &es3.draw.arraysVao);
+    bindVao(es3.draw.arraysVao);
+    gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, es3.draw.streamIndices);
 
-    gles.GenVertexArrays(1, &draw.immediateVao);
-    bindVao(draw.immediateVao);
+    gles.GenVertexArrays(1, &es3.draw.immediateVao);
+    bindVao(es3.draw.immediateVao);
     std::vector<GLushort> pattern((size_t)patternQuads * 6);
     for (int q = 0; q < patternQuads; q++)
         for (int i = 0; i < 6; i++) pattern[(size_t)q * 6 + i] = (GLushort)(q * 4 + "\0\1\2\0\2\3"[i]);
-    gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.quadIndices);
+    gles.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, es3.draw.quadIndices);
     gles.BufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(pattern.size() * sizeof(GLushort)), pattern.data(),
                     GL_STATIC_DRAW);
-    immediateLayout(draw.streamVertices);
+    immediateLayout(es3.draw.streamVertices);
     bindVao(0);
 }
 
@@ -382,79 +326,79 @@ void es3ApplyCurrentValues(unsigned attributes, unsigned fromArrays) {
         if (location == ES3_ATTRIB_COLOR) memcpy(value, s.color, sizeof value);
         else if (location == ES3_ATTRIB_NORMAL) memcpy(value, s.normal, 3 * sizeof(float));
         else if (location >= ES3_ATTRIB_TEXCOORD0) memcpy(value, s.texCoord[location - ES3_ATTRIB_TEXCOORD0], sizeof value);
-        if (!memcmp(draw.current[location], value, sizeof value)) continue;
-        memcpy(draw.current[location], value, sizeof value);
+        if (!memcmp(es3.draw.current[location], value, sizeof value)) continue;
+        memcpy(es3.draw.current[location], value, sizeof value);
         gles.VertexAttrib4fv(location, value);
     }
 }
 
 void es3Flush() {
-    if (draw.batch.empty() || draw.drawing) return;
-    if (List* list = draw.compiling ? listFor(draw.compiling) : nullptr) {
+    if (es3.draw.batch.empty() || es3.draw.drawing) return;
+    if (Es3List* list = es3.draw.compiling ? listFor(es3.draw.compiling) : nullptr) {
         compileBatch(list);
         return;
     }
-    draw.drawing = 1;
+    es3.draw.drawing = 1;
     es3ApplyPipeline(0);
     unsigned attributes = es3PrepareProgram();
-    bindVao(draw.immediateVao);
-    es3BindArrayBuffer(draw.streamVertices);
-    gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(draw.batch.size() * sizeof(ImmediateVertex)), draw.batch.data(),
+    bindVao(es3.draw.immediateVao);
+    es3BindArrayBuffer(es3.draw.streamVertices);
+    gles.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(es3.draw.batch.size() * sizeof(Es3ImmediateVertex)), es3.draw.batch.data(),
                     GL_STREAM_DRAW);
     es3ApplyCurrentValues(attributes, immediateAttributes);
-    GLsizei count = (GLsizei)draw.batch.size();
-    if (draw.batchMode == GL_QUADS) gles.DrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr);
-    else gles.DrawArrays(esMode(draw.batchMode), 0, count);
-    draw.batch.clear();
-    draw.drawing = 0;
+    GLsizei count = (GLsizei)es3.draw.batch.size();
+    if (es3.draw.batchMode == GL_QUADS) gles.DrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr);
+    else gles.DrawArrays(esMode(es3.draw.batchMode), 0, count);
+    es3.draw.batch.clear();
+    es3.draw.drawing = 0;
 }
 
 // ---- Immediate mode ----
 
 void APIENTRY es3_glBegin(GLenum mode) {
-    bool follows = !draw.batch.empty() && draw.batchMode == mode && separable(mode) &&
-                   draw.batch.size() + 4 <= (size_t)patternQuads * 4;
+    bool follows = !es3.draw.batch.empty() && es3.draw.batchMode == mode && separable(mode) &&
+                   es3.draw.batch.size() + 4 <= (size_t)patternQuads * 4;
     if (!follows) es3Flush();
-    draw.batchMode = mode;
-    draw.beginMode = mode;
-    draw.beginFirst = draw.batch.size();
+    es3.draw.batchMode = mode;
+    es3.draw.beginMode = mode;
+    es3.draw.beginFirst = es3.draw.batch.size();
 }
 
 void APIENTRY es3_glVertex2f(GLfloat x, GLfloat y) {
-    if (!draw.beginMode) return;
+    if (!es3.draw.beginMode) return;
     // A long run of separate primitives is drawn in parts that the index pattern covers.
-    if (draw.beginMode == GL_QUADS && draw.batch.size() == (size_t)patternQuads * 4) {
+    if (es3.draw.beginMode == GL_QUADS && es3.draw.batch.size() == (size_t)patternQuads * 4) {
         es3Flush();
-        draw.beginFirst = 0;
+        es3.draw.beginFirst = 0;
     }
     const Es3State& s = es3.state;
-    ImmediateVertex v;
+    Es3ImmediateVertex v;
     v.position[0] = x, v.position[1] = y, v.position[2] = 0.0f, v.position[3] = 1.0f;
     memcpy(v.normal, s.normal, sizeof v.normal);
     memcpy(v.color, s.color, sizeof v.color);
     memcpy(v.texCoord, s.texCoord, sizeof v.texCoord);
-    draw.batch.push_back(v);
+    es3.draw.batch.push_back(v);
 }
 
 void APIENTRY es3_glEnd() {
-    GLenum mode = draw.beginMode;
-    draw.beginMode = 0;
+    GLenum mode = es3.draw.beginMode;
+    es3.draw.beginMode = 0;
     // An unfinished primitive at the end is dropped, as GL drops it.
-    size_t added = draw.batch.size() - draw.beginFirst;
-    draw.batch.resize(draw.beginFirst + added / verticesPer(mode) * verticesPer(mode));
+    size_t added = es3.draw.batch.size() - es3.draw.beginFirst;
+    es3.draw.batch.resize(es3.draw.beginFirst + added / verticesPer(mode) * verticesPer(mode));
     if (!separable(mode)) es3Flush();
 }
 
 // ---- Arrays ----
 
 void APIENTRY es3_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    drawArrays(mode, first, count, 0, nullptr, draw.compiling ? listFor(draw.compiling) : nullptr);
+    drawArrays(mode, first, count, 0, nullptr, es3.draw.compiling ? listFor(es3.draw.compiling) : nullptr);
 }
 
 void APIENTRY es3_glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     // With an element buffer bound, `indices` is an offset into it: the room keeps its bytes.
     if (GLuint buffer = es3.client.elementBuffer) {
-        const std::vector<unsigned char>& bytes = draw.elementShadows[buffer];
+        const std::vector<unsigned char>& bytes = es3.draw.elementShadows[buffer];
         size_t offset = (size_t)indices;
         if (count < 0 || offset > bytes.size() || (size_t)count * typeSize(type) > bytes.size() - offset) {
             es3SetError(GL_INVALID_OPERATION);
@@ -462,81 +406,81 @@ void APIENTRY es3_glDrawElements(GLenum mode, GLsizei count, GLenum type, const 
         }
         indices = bytes.data() + offset;
     }
-    drawArrays(mode, 0, count, type, indices, draw.compiling ? listFor(draw.compiling) : nullptr);
+    drawArrays(mode, 0, count, type, indices, es3.draw.compiling ? listFor(es3.draw.compiling) : nullptr);
 }
 
 void es3ElementBufferData(GLuint buffer, GLsizeiptr size, const void* data) {
-    std::vector<unsigned char>& bytes = draw.elementShadows[buffer];
+    std::vector<unsigned char>& bytes = es3.draw.elementShadows[buffer];
     bytes.assign((size_t)size, 0);
     if (data && size > 0) memcpy(bytes.data(), data, (size_t)size);
 }
 
-void es3ElementBufferDeleted(GLuint buffer) { draw.elementShadows.erase(buffer); }
+void es3ElementBufferDeleted(GLuint buffer) { es3.draw.elementShadows.erase(buffer); }
 
 // ---- Display lists ----
 
 GLuint APIENTRY es3_glGenLists(GLsizei range) {
-    GLuint first = draw.nextList;
-    draw.nextList += (GLuint)range;
-    draw.lists.resize(draw.nextList, List{});
+    GLuint first = es3.draw.nextList;
+    es3.draw.nextList += (GLuint)range;
+    es3.draw.lists.resize(es3.draw.nextList, Es3List{});
     return first;
 }
 
 // Deletes what a list's draws hold; the list is then empty.
-void clearList(List* list) {
-    for (ListDraw& d : list->draws) {
-        if (draw.boundVao == d.vao) bindVao(0);
+void clearList(Es3List* list) {
+    for (Es3ListDraw& d : list->draws) {
+        if (es3.draw.boundVao == d.vao) bindVao(0);
         gles.DeleteVertexArrays(1, &d.vao);
-        GLuint own[2] = {d.buffers[0], d.buffers[1] == draw.quadIndices ? 0u : d.buffers[1]};
+        GLuint own[2] = {d.buffers[0], d.buffers[1] == es3.draw.quadIndices ? 0u : d.buffers[1]};
         gles.DeleteBuffers(2, own);
     }
     list->draws.clear();
 }
 
 void es3CurrentValueSet(int attribute) {
-    if (List* list = draw.compiling ? listFor(draw.compiling) : nullptr) list->setsCurrent |= 1u << attribute;
+    if (Es3List* list = es3.draw.compiling ? listFor(es3.draw.compiling) : nullptr) list->setsCurrent |= 1u << attribute;
 }
 
 // A list is compiled, not run (GL_COMPILE): what its calls set is kept for when it is called,
 // and the current values it found are put back at its end.
 void APIENTRY es3_glNewList(GLuint name, GLenum mode) {
-    List* list = listFor(name);
-    if (draw.compiling || !list) {
-        es3SetError(draw.compiling ? GL_INVALID_OPERATION : GL_INVALID_VALUE);
+    Es3List* list = listFor(name);
+    if (es3.draw.compiling || !list) {
+        es3SetError(es3.draw.compiling ? GL_INVALID_OPERATION : GL_INVALID_VALUE);
         return;
     }
     if (mode != GL_COMPILE) es3WarnLost("display lists run while they are compiled (GL_COMPILE_AND_EXECUTE)");
     es3Flush();
     clearList(list);  // compiled again from nothing
     list->setsCurrent = 0;
-    copyCurrent(~0u, draw.currentBeforeList, nullptr);
-    draw.compiling = name;
+    copyCurrent(~0u, es3.draw.currentBeforeList, nullptr);
+    es3.draw.compiling = name;
 }
 
 void APIENTRY es3_glEndList() {
-    if (!draw.compiling) {
+    if (!es3.draw.compiling) {
         es3SetError(GL_INVALID_OPERATION);
         return;
     }
-    if (draw.beginMode) es3WarnLost("a display list ended inside glBegin");
+    if (es3.draw.beginMode) es3WarnLost("a display list ended inside glBegin");
     es3Flush();
-    List* list = listFor(draw.compiling);
+    Es3List* list = listFor(es3.draw.compiling);
     copyCurrent(list->setsCurrent, list->current, nullptr);
-    copyCurrent(~0u, nullptr, draw.currentBeforeList);
-    draw.compiling = 0;
+    copyCurrent(~0u, nullptr, es3.draw.currentBeforeList);
+    es3.draw.compiling = 0;
 }
 
 void APIENTRY es3_glCallList(GLuint name) {
-    List* list = listFor(name);
+    Es3List* list = listFor(name);
     if (!list || list->draws.empty()) return;
-    if (draw.compiling) {
+    if (es3.draw.compiling) {
         es3WarnLost("display lists that call other lists");
         return;
     }
     es3Flush();
     es3ApplyPipeline(0);
     unsigned attributes = es3PrepareProgram();
-    for (ListDraw& d : list->draws) {
+    for (Es3ListDraw& d : list->draws) {
         copyCurrent(d.setsCurrent, nullptr, d.current);
         bindVao(d.vao);
         es3ApplyCurrentValues(attributes, d.attributes);
@@ -549,5 +493,5 @@ void APIENTRY es3_glCallList(GLuint name) {
 void APIENTRY es3_glDeleteLists(GLuint first, GLsizei range) {
     es3Flush();
     for (GLuint name = first; name < first + (GLuint)range; name++)
-        if (List* list = listFor(name)) clearList(list);
+        if (Es3List* list = listFor(name)) clearList(list);
 }

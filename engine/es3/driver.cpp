@@ -11,7 +11,6 @@
 
 Es3Driver gles;
 Es3Context es3;
-int es3ShaderSwizzle = 0;
 
 void* es3DriverFunction(const char* name) { return platformGetProcAddress(name); }
 
@@ -26,8 +25,6 @@ int listHas(const char* list, const char* name) {
     return 0;
 }
 
-// What glGetString(GL_EXTENSIONS) answers on this context.
-std::string extensionString;
 
 }  // namespace
 
@@ -49,6 +46,21 @@ std::string es3LegacyExtensions(const char* driverExtensions) {
     return legacy;
 }
 
+// The record as every context starts it: the legacy state at its defaults, nothing made yet,
+// the driver's current attribute values unknown. Made once, copied over the record at each
+// new context.
+static const Es3Context& freshRecord() {
+    static const Es3Context* fresh = [] {
+        Es3Context* c = new Es3Context();
+        es3DefaultState(&c->state, &c->client);
+        c->draw.lists.assign(1, Es3List{});  // list names start at 1
+        c->draw.nextList = 1;
+        for (float* value : c->draw.current) value[0] = value[1] = value[2] = value[3] = -1e30f;
+        return c;
+    }();
+    return *fresh;
+}
+
 void es3BeginContext() {
 #define ES3_FETCH_DRIVER(result, name, parameters)                                  \
     gles.name = (result(APIENTRY*) parameters)es3DriverFunction("gl" #name);        \
@@ -63,16 +75,13 @@ void es3BeginContext() {
 #define ES3_INSTALL(kind, result, name, parameters) vgl_##name = es3_##name;
     VORN_GL_FUNCTIONS(ES3_INSTALL)
 #undef ES3_INSTALL
-    extensionString = es3LegacyExtensions((const char*)gles.GetString(GL_EXTENSIONS));
+    // The one reset: the whole record as a new context starts it, then what this driver says.
+    es3 = freshRecord();
+    es3DriverDefaults(&es3.applied);
+    es3.extensions = es3LegacyExtensions((const char*)gles.GetString(GL_EXTENSIONS));
     const char* swizzle = platformGetEnv("VORN_ES3_SWIZZLE");
     const char* version = (const char*)gles.GetString(GL_VERSION);
-    es3ShaderSwizzle = (swizzle && !strcmp(swizzle, "shader")) || (version && strstr(version, "WebGL"));
-    es3.textures.clear();
-    es3.attribDepth = es3.clientDepth = 0;
-    es3.program = 0;
-    es3.warnedFeatures.clear();
-    es3.errorCount = 0;
-    es3DefaultState(&es3.state, &es3.client);
+    es3.shaderSwizzle = (swizzle && !strcmp(swizzle, "shader")) || (version && strstr(version, "WebGL"));
     gles.GetIntegerv(GL_VIEWPORT, es3.state.viewport);
     gles.GetIntegerv(GL_SCISSOR_BOX, es3.state.scissor);
     auto identity = [](Es3MatrixStack* s) {
@@ -85,7 +94,6 @@ void es3BeginContext() {
     for (Es3MatrixStack& s : es3.texture) identity(&s);
     es3StartDraw();
     es3StartPrograms();
-    es3StartTextures();
 }
 
 void es3WarnLost(const char* feature) {
@@ -105,7 +113,7 @@ void es3SetError(GLenum error) {
 // ---- Queries ----
 
 const GLubyte* APIENTRY es3_glGetString(GLenum name) {
-    if (name == GL_EXTENSIONS) return (const GLubyte*)extensionString.c_str();
+    if (name == GL_EXTENSIONS) return (const GLubyte*)es3.extensions.c_str();
     return gles.GetString(name);
 }
 

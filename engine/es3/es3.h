@@ -23,8 +23,10 @@
 //   [ ] other calls made while a list is compiled: they take effect at once
 //   [ ] lists that call lists, GL_COMPILE_AND_EXECUTE
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/gl.h"
@@ -128,10 +130,6 @@ struct Es3Driver {
 };
 extern Es3Driver gles;
 
-// Where single-channel textures (luminance, alpha) get their swizzle: 0 in the driver's
-// texture state (ES 3.0 has it), 1 in the shaders' lookups, for drivers without it (WebGL2)
-// or when VORN_ES3_SWIZZLE=shader asks for it. Decided on every new context.
-extern int es3ShaderSwizzle;
 
 // The room's own version of every GL function of the engine's list.
 #define ES3_DECLARE_FUNCTION(kind, result, name, parameters) result APIENTRY es3_##name parameters;
@@ -257,7 +255,115 @@ struct Es3MatrixStack {
     uint32_t version;  // changes whenever the top changes
 };
 
-// The room's whole record, one per context.
+// What the driver has now of the pipeline state, so that a draw changes only what differs.
+struct Es3Applied {
+    int cullFace, blend, depthTest, stencilTest, scissorTest, dither, polygonOffsetFill;
+    GLenum blendSrc, blendDst, depthFunc, cullMode, frontFace;
+    GLboolean depthMask, colorMask[4];
+    GLenum stencilFunc, stencilFail, stencilZFail, stencilZPass;
+    GLint stencilRef;
+    GLuint stencilMask;
+    GLint viewport[4], scissor[4];
+    float clearColor[4], clearDepth;
+    int activeUnit;
+    GLuint arrayBuffer;
+};
+
+// A sampler of a linked program, and the swizzle it was last given.
+struct Es3Sampler {
+    GLint location;
+    int target;  // ES3_TARGET_*
+    GLint unit;
+    GLint swizzleLocation;
+    int swizzle;  // as last uploaded (-1: never)
+};
+
+// What a program reads of the legacy state, and what it was last given.
+struct Es3Program {
+    GLuint name;
+    unsigned attributes;  // vertex attribute locations it reads
+    GLint modelView, projection, modelViewProjection, normal, modelViewInverse, projectionInverse,
+        modelViewProjectionInverse, texture[ES3_UNITS];
+    GLint alphaTest, alphaRef;
+    std::vector<Es3Sampler> samplers;
+    // The fixed-function pipeline's own (built-in programs only).
+    GLint unitSwizzle[ES3_FIXED_UNITS], objectPlaneS[ES3_FIXED_UNITS], objectPlaneT[ES3_FIXED_UNITS];
+    int builtin;
+    // Versions of the matrices as last uploaded.
+    uint32_t modelViewVersion, projectionVersion, textureVersion[ES3_UNITS];
+    int lastAlphaTest;
+    float lastAlphaRef;
+    int lastUnitSwizzle[ES3_FIXED_UNITS];
+    float lastPlanes[ES3_FIXED_UNITS][2][4];
+};
+
+// One vertex of immediate mode: what glVertex takes from the current values.
+struct Es3ImmediateVertex {
+    float position[4];
+    float normal[3];
+    float color[4];
+    float texCoord[ES3_FIXED_UNITS][4];
+};
+
+// One draw of a display list, from buffers of its own.
+struct Es3ListDraw {
+    GLuint vao;
+    GLuint buffers[2];  // vertices, indices (0: none, or the shared quad pattern)
+    GLenum mode;
+    GLsizei count;
+    GLenum indexType;     // 0: not indexed
+    unsigned attributes;  // the attributes it has arrays for
+    // The current values the list set before this draw (a bit per ES3_ATTRIB_*), as they were.
+    unsigned setsCurrent;
+    float current[ES3_ATTRIB_COUNT][4];
+};
+// A display list: its draws, in the order they were compiled, and the current values set in it
+// (a bit per ES3_ATTRIB_*), as the last call in it left them.
+struct Es3List {
+    std::vector<Es3ListDraw> draws;
+    unsigned setsCurrent;
+    float current[ES3_ATTRIB_COUNT][4];
+};
+
+// Drawing: the streamed buffers and vertex array objects, immediate mode's batch, the lists.
+struct Es3Draw {
+    GLuint immediateVao, arraysVao, boundVao;
+    GLuint streamVertices, streamIndices, quadIndices;
+    std::vector<Es3ImmediateVertex> batch;
+    GLenum batchMode;  // the legacy primitive of the batch
+    GLenum beginMode;  // inside glBegin: its primitive
+    size_t beginFirst;
+    int drawing;
+    std::vector<unsigned char> staging;
+    std::vector<GLuint> indices;
+    unsigned arraysEnabled;  // attribute arrays enabled in arraysVao
+    float current[ES3_ATTRIB_COUNT][4];  // the driver's current generic attribute values
+    std::vector<Es3List> lists;  // by name
+    GLuint nextList, compiling;
+    float currentBeforeList[ES3_ATTRIB_COUNT][4];  // what compiling a list leaves as it found
+    // The bytes of each element buffer: a draw from one reads its indices here (the room draws
+    // from index buffers of its own).
+    std::unordered_map<GLuint, std::vector<unsigned char>> elementShadows;
+};
+
+// The programs: each linked one's record, the built-in ones by fixed-function key.
+struct Es3Programs {
+    std::unordered_map<GLuint, Es3Program> linked;
+    std::unordered_map<uint32_t, GLuint> builtins;
+    GLuint applied;              // the program current on the driver
+    const Es3Program* last;      // the record found last (a cache of the look-up)
+};
+
+// How float textures are made on this context's driver, decided by the first one.
+struct Es3FloatFormats {
+    int decided;
+    int halfFloat;     // 1: 16-bit float channels
+    int unfilterable;  // 1: 32-bit float textures are sampled from their nearest texel
+};
+
+// The room's whole record: everything it keeps of a context, started afresh in one place
+// (es3BeginContext) when a new context is current. Matrix versions alone are process-wide
+// (es3NewMatrixVersion), so that no two tops ever share one.
 struct Es3Context {
     Es3State state;
     Es3ClientState client;
@@ -283,6 +389,16 @@ struct Es3Context {
     std::vector<std::string> warnedFeatures;  // each unsupported feature is reported once
     GLenum errors[4];  // the room's own error flags, oldest first, until glGetError reads them
     int errorCount;
+    // What the room keeps of the driver and of ES's objects.
+    Es3Applied applied;
+    Es3Draw draw;
+    Es3Programs programs;
+    Es3FloatFormats floats;
+    std::string extensions;  // what glGetString(GL_EXTENSIONS) answers
+    // Where single-channel textures (luminance, alpha) get their swizzle: 0 in the driver's
+    // texture state (ES 3.0 has it), 1 in the shaders' lookups, for drivers without it (WebGL2)
+    // or when VORN_ES3_SWIZZLE=shader asks for it.
+    int shaderSwizzle;
 };
 extern Es3Context es3;
 
@@ -310,12 +426,10 @@ unsigned es3PrepareProgram();
 void es3ApplyCurrentValues(unsigned attributes, unsigned fromArrays);
 // Makes the data program `program` current on the driver (for glUniform calls).
 void es3UseProgramOnDriver(GLuint program);
-// What the room makes on a new context (the old context's objects went with it): the built-in
-// programs and the program records; the streamed buffers, the vertex array objects and the
-// display lists.
+// What the room makes on a new context, once its record is reset: the built-in programs; the
+// streamed buffers and the vertex array objects.
 void es3StartPrograms();
 void es3StartDraw();
-void es3StartTextures();  // the float formats are decided again, from this context's driver
 // The uniforms of a data program linked through glLinkProgramARB (its locations read once).
 void es3ProgramLinked(GLuint program);
 void es3ProgramDeleted(GLuint program);
@@ -340,6 +454,8 @@ void es3ElementBufferDeleted(GLuint buffer);
 void es3CurrentValueSet(int attribute);
 // The legacy state's defaults (glPushAttrib's groups as a new context has them).
 void es3DefaultState(Es3State* state, Es3ClientState* client);
+// The driver's pipeline state as a new context has it (its viewport and scissor read from it).
+void es3DriverDefaults(Es3Applied* applied);
 // The driver's function for an ES name, fetched on the current context (null when missing).
 void* es3DriverFunction(const char* name);
 // 1 when the driver's ES extension string names the extension.

@@ -15,38 +15,6 @@
 
 namespace {
 
-struct Sampler {
-    GLint location;
-    int target;  // ES3_TARGET_*
-    GLint unit;
-    GLint swizzleLocation;
-    int swizzle;  // as last uploaded (-1: never)
-};
-
-// What a program reads of the legacy state, and what it was last given.
-struct Program {
-    GLuint name;
-    unsigned attributes;  // vertex attribute locations it reads
-    GLint modelView, projection, modelViewProjection, normal, modelViewInverse, projectionInverse,
-        modelViewProjectionInverse, texture[ES3_UNITS];
-    GLint alphaTest, alphaRef;
-    std::vector<Sampler> samplers;
-    // The fixed-function pipeline's own (built-in programs only).
-    GLint unitSwizzle[ES3_FIXED_UNITS], objectPlaneS[ES3_FIXED_UNITS], objectPlaneT[ES3_FIXED_UNITS];
-    int builtin;
-    // Versions of the matrices as last uploaded.
-    uint32_t modelViewVersion, projectionVersion, textureVersion[ES3_UNITS];
-    int lastAlphaTest;
-    float lastAlphaRef;
-    int lastUnitSwizzle[ES3_FIXED_UNITS];
-    float lastPlanes[ES3_FIXED_UNITS][2][4];
-};
-
-std::unordered_map<GLuint, Program> programs;
-std::unordered_map<uint32_t, GLuint> builtins;  // by fixed-function key
-GLuint appliedProgram;
-const Program* lastProgram;
-
 const char* const attributeNames[ES3_ATTRIB_COUNT] = {
     "vorn_Vertex",         "vorn_Normal",         "vorn_Color",          "vorn_MultiTexCoord0",
     "vorn_MultiTexCoord1", "vorn_MultiTexCoord2", "vorn_MultiTexCoord3", "vorn_MultiTexCoord4",
@@ -64,8 +32,8 @@ int samplerTarget(GLenum type) {
 }
 
 // Reads what the record needs of a program that linked: every look-up by name happens here.
-Program readProgram(GLuint name, int builtin) {
-    Program p{};
+Es3Program readProgram(GLuint name, int builtin) {
+    Es3Program p{};
     p.name = name;
     p.builtin = builtin;
     for (int i = 0; i < ES3_ATTRIB_COUNT; i++)
@@ -118,10 +86,10 @@ void swizzleColumns(int swizzle, bool modulate, float out[12]) {
     static const float alphaModulate[12] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0};
     static const float swizzledAlphaModulate[12] = {0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0};
     const float* columns = none;
-    if (swizzle == ES3_SWIZZLE_LUMINANCE && es3ShaderSwizzle) columns = luminance;
+    if (swizzle == ES3_SWIZZLE_LUMINANCE && es3.shaderSwizzle) columns = luminance;
     else if (swizzle == ES3_SWIZZLE_ALPHA && modulate)
-        columns = es3ShaderSwizzle ? alphaModulate : swizzledAlphaModulate;
-    else if (swizzle == ES3_SWIZZLE_ALPHA && es3ShaderSwizzle) columns = alpha;
+        columns = es3.shaderSwizzle ? alphaModulate : swizzledAlphaModulate;
+    else if (swizzle == ES3_SWIZZLE_ALPHA && es3.shaderSwizzle) columns = alpha;
     memcpy(out, columns, sizeof none);
 }
 
@@ -145,9 +113,9 @@ GLuint compile(GLenum type, const std::string& source, const char* what) {
     return shader;
 }
 
-const Program* builtinFor(uint32_t key) {
-    auto found = builtins.find(key);
-    if (found != builtins.end()) return &programs[found->second];
+const Es3Program* builtinFor(uint32_t key) {
+    auto found = es3.programs.builtins.find(key);
+    if (found != es3.programs.builtins.end()) return &es3.programs.linked[found->second];
     char what[32];
     snprintf(what, sizeof what, "%05x", (unsigned)key);
     GLuint program = gles.CreateProgram();
@@ -165,15 +133,15 @@ const Program* builtinFor(uint32_t key) {
         gles.GetProgramInfoLog(program, sizeof log, nullptr, log);
         vornFatalf("Error linking the built-in program %s: %s", what, log);
     }
-    builtins[key] = program;
-    Program& p = programs[program] = readProgram(program, 1);
+    es3.programs.builtins[key] = program;
+    Es3Program& p = es3.programs.linked[program] = readProgram(program, 1);
     // Unit u samples through vorn_Texture<u>; the units never change.
     gles.UseProgram(program);
-    appliedProgram = program;
+    es3.programs.applied = program;
     for (int u = 0; u < ES3_FIXED_UNITS; u++) {
         GLint sampler = locationOf(program, "vorn_Texture" + std::to_string(u));
         if (sampler >= 0) gles.Uniform1i(sampler, u);
-        for (Sampler& s : p.samplers)
+        for (Es3Sampler& s : p.samplers)
             if (s.location == sampler) s.unit = u;
     }
     return &p;
@@ -184,7 +152,7 @@ void uploadMatrix(GLint location, const float* m) {
 }
 
 // Gives the program the matrices it reads that changed since it was last given them.
-void uploadMatrices(Program& p) {
+void uploadMatrices(Es3Program& p) {
     const float* mv = es3.modelview.m[es3.modelview.depth];
     const float* proj = es3.projection.m[es3.projection.depth];
     bool mvChanged = p.modelViewVersion != es3.modelview.version;
@@ -225,7 +193,7 @@ void uploadMatrices(Program& p) {
     }
 }
 
-void uploadAlphaTest(Program& p) {
+void uploadAlphaTest(Es3Program& p) {
     const Es3State& s = es3.state;
     int test = s.on.alphaTest ? (int)(GL_ALWAYS - s.alphaFunc) : 0;
     if (test < 0 || test > 7) test = 0;
@@ -234,8 +202,8 @@ void uploadAlphaTest(Program& p) {
 }
 
 // The swizzle of each sampler, from the texture its unit has on its target.
-void uploadSwizzles(Program& p) {
-    for (Sampler& sampler : p.samplers) {
+void uploadSwizzles(Es3Program& p) {
+    for (Es3Sampler& sampler : p.samplers) {
         if (sampler.swizzleLocation < 0 || sampler.unit < 0 || sampler.unit >= ES3_UNITS) continue;
         int swizzle = textureSwizzle(es3.state.units[sampler.unit].bound[sampler.target]);
         if (swizzle == sampler.swizzle) continue;
@@ -246,7 +214,7 @@ void uploadSwizzles(Program& p) {
     }
 }
 
-void uploadFixedFunction(Program& p, uint32_t key) {
+void uploadFixedFunction(Es3Program& p, uint32_t key) {
     for (int u = 0; u < ES3_FIXED_UNITS; u++) {
         uint32_t unit = (key >> (4 * u)) & 15;
         if (!unit) continue;
@@ -269,11 +237,11 @@ void uploadFixedFunction(Program& p, uint32_t key) {
     }
 }
 
-Program* current(GLuint name) {
-    if (lastProgram && lastProgram->name == name) return (Program*)lastProgram;
-    auto found = programs.find(name);
-    if (found == programs.end()) return nullptr;
-    lastProgram = &found->second;
+Es3Program* current(GLuint name) {
+    if (es3.programs.last && es3.programs.last->name == name) return (Es3Program*)es3.programs.last;
+    auto found = es3.programs.linked.find(name);
+    if (found == es3.programs.linked.end()) return nullptr;
+    es3.programs.last = &found->second;
     return &found->second;
 }
 
@@ -283,28 +251,24 @@ const uint32_t startingKeys[] = {0x0, 0x1, 0x11};
 }  // namespace
 
 void es3StartPrograms() {
-    programs.clear();
-    builtins.clear();
-    appliedProgram = 0;
-    lastProgram = nullptr;
     for (uint32_t key : startingKeys) builtinFor(key);
 }
 
 void es3UseProgramOnDriver(GLuint program) {
-    if (appliedProgram == program) return;
-    appliedProgram = program;
+    if (es3.programs.applied == program) return;
+    es3.programs.applied = program;
     gles.UseProgram(program);
 }
 
 unsigned es3PrepareProgram() {
     uint32_t key = 0;
-    Program* p = nullptr;
+    Es3Program* p = nullptr;
     if (es3.program) {
         p = current(es3.program);
     } else {
         key = es3FixedFunctionKey();
-        p = (Program*)builtinFor(key);
-        lastProgram = nullptr;
+        p = (Es3Program*)builtinFor(key);
+        es3.programs.last = nullptr;
     }
     if (!p) return 0;
     es3UseProgramOnDriver(p->name);
@@ -319,14 +283,14 @@ void es3ProgramLinked(GLuint program) {
     GLint status = 0;
     gles.GetProgramiv(program, GL_LINK_STATUS, &status);
     if (!status) return;
-    lastProgram = nullptr;
-    programs[program] = readProgram(program, 0);
+    es3.programs.last = nullptr;
+    es3.programs.linked[program] = readProgram(program, 0);
     // Until a sampler's swizzle is known it reads as an RGBA texture.
-    GLuint was = appliedProgram;
+    GLuint was = es3.programs.applied;
     es3UseProgramOnDriver(program);
     float columns[12];
     swizzleColumns(ES3_SWIZZLE_NONE, false, columns);
-    for (Sampler& s : programs[program].samplers) {
+    for (Es3Sampler& s : es3.programs.linked[program].samplers) {
         if (s.swizzleLocation < 0) continue;
         gles.UniformMatrix3x4fv(s.swizzleLocation, 1, GL_FALSE, columns);
         s.swizzle = ES3_SWIZZLE_NONE;
@@ -335,14 +299,14 @@ void es3ProgramLinked(GLuint program) {
 }
 
 void es3ProgramDeleted(GLuint program) {
-    lastProgram = nullptr;
-    programs.erase(program);
+    es3.programs.last = nullptr;
+    es3.programs.linked.erase(program);
 }
 
 void es3SamplerUnitSet(GLint location, GLint unit) {
-    Program* p = es3.program ? current(es3.program) : nullptr;
+    Es3Program* p = es3.program ? current(es3.program) : nullptr;
     if (!p || location < 0) return;
-    for (Sampler& s : p->samplers)
+    for (Es3Sampler& s : p->samplers)
         if (s.location == location) s.unit = unit;
 }
 
@@ -364,7 +328,7 @@ void APIENTRY es3_glAttachObjectARB(GLhandleARB containerObj, GLhandleARB obj) {
 void APIENTRY es3_glDeleteObjectARB(GLhandleARB obj) {
     if (gles.IsProgram(obj)) {
         es3ProgramDeleted(obj);
-        if (appliedProgram == obj) appliedProgram = 0;
+        if (es3.programs.applied == obj) es3.programs.applied = 0;
         gles.DeleteProgram(obj);
     } else {
         gles.DeleteShader(obj);

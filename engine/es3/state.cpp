@@ -7,20 +7,6 @@
 
 namespace {
 
-// What the driver has now of the pipeline state, so that a draw changes only what differs.
-struct Applied {
-    int cullFace, blend, depthTest, stencilTest, scissorTest, dither, polygonOffsetFill;
-    GLenum blendSrc, blendDst, depthFunc, cullMode, frontFace;
-    GLboolean depthMask, colorMask[4];
-    GLenum stencilFunc, stencilFail, stencilZFail, stencilZPass;
-    GLint stencilRef;
-    GLuint stencilMask;
-    GLint viewport[4], scissor[4];
-    float clearColor[4], clearDepth;
-    int activeUnit;
-    GLuint arrayBuffer;
-} applied;
-
 void setCap(GLenum cap, int on, int* current) {
     if (*current == on) return;
     *current = on;
@@ -154,9 +140,12 @@ void es3DefaultState(Es3State* s, Es3ClientState* c) {
 
     memset(c, 0, sizeof *c);
     c->unpackAlignment = c->packAlignment = 4;
+}
 
-    // The driver's state on a new context is ES's default, which is the legacy default for
-    // everything applied here.
+// The driver's state on a new context is ES's default, which is the legacy default for
+// everything applied here.
+void es3DriverDefaults(Es3Applied* a) {
+    Es3Applied& applied = *a;
     memset(&applied, 0, sizeof applied);
     applied.dither = 1;
     applied.blendSrc = GL_ONE;
@@ -175,62 +164,62 @@ void es3DefaultState(Es3State* s, Es3ClientState* c) {
 }
 
 void es3SetActiveUnit(int unit) {
-    if (applied.activeUnit == unit) return;
-    applied.activeUnit = unit;
+    if (es3.applied.activeUnit == unit) return;
+    es3.applied.activeUnit = unit;
     gles.ActiveTexture(GL_TEXTURE0 + unit);
 }
 
 void es3BindArrayBuffer(GLuint buffer) {
-    if (applied.arrayBuffer == buffer) return;
-    applied.arrayBuffer = buffer;
+    if (es3.applied.arrayBuffer == buffer) return;
+    es3.applied.arrayBuffer = buffer;
     gles.BindBuffer(GL_ARRAY_BUFFER, buffer);
 }
 
 void es3ApplyPipeline(int clearOnly) {
     const Es3State& s = es3.state;
     const Es3Enables& on = s.on;
-    setCap(GL_SCISSOR_TEST, on.scissorTest, &applied.scissorTest);
-    setCap(GL_DITHER, on.dither, &applied.dither);
-    if (on.scissorTest && memcmp(applied.scissor, s.scissor, sizeof s.scissor) != 0) {
-        memcpy(applied.scissor, s.scissor, sizeof s.scissor);
+    setCap(GL_SCISSOR_TEST, on.scissorTest, &es3.applied.scissorTest);
+    setCap(GL_DITHER, on.dither, &es3.applied.dither);
+    if (on.scissorTest && memcmp(es3.applied.scissor, s.scissor, sizeof s.scissor) != 0) {
+        memcpy(es3.applied.scissor, s.scissor, sizeof s.scissor);
         gles.Scissor(s.scissor[0], s.scissor[1], s.scissor[2], s.scissor[3]);
     }
-    if (memcmp(applied.colorMask, s.colorMask, sizeof s.colorMask) != 0) {
-        memcpy(applied.colorMask, s.colorMask, sizeof s.colorMask);
+    if (memcmp(es3.applied.colorMask, s.colorMask, sizeof s.colorMask) != 0) {
+        memcpy(es3.applied.colorMask, s.colorMask, sizeof s.colorMask);
         gles.ColorMask(s.colorMask[0], s.colorMask[1], s.colorMask[2], s.colorMask[3]);
     }
-    if (applied.depthMask != s.depthMask) gles.DepthMask(applied.depthMask = s.depthMask);
+    if (es3.applied.depthMask != s.depthMask) gles.DepthMask(es3.applied.depthMask = s.depthMask);
     if (clearOnly) {
-        if (memcmp(applied.clearColor, s.clearColor, sizeof s.clearColor) != 0) {
-            memcpy(applied.clearColor, s.clearColor, sizeof s.clearColor);
+        if (memcmp(es3.applied.clearColor, s.clearColor, sizeof s.clearColor) != 0) {
+            memcpy(es3.applied.clearColor, s.clearColor, sizeof s.clearColor);
             gles.ClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
         }
-        if (applied.clearDepth != s.clearDepth) gles.ClearDepthf(applied.clearDepth = s.clearDepth);
+        if (es3.applied.clearDepth != s.clearDepth) gles.ClearDepthf(es3.applied.clearDepth = s.clearDepth);
         return;
     }
-    if (memcmp(applied.viewport, s.viewport, sizeof s.viewport) != 0) {
-        memcpy(applied.viewport, s.viewport, sizeof s.viewport);
+    if (memcmp(es3.applied.viewport, s.viewport, sizeof s.viewport) != 0) {
+        memcpy(es3.applied.viewport, s.viewport, sizeof s.viewport);
         gles.Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     }
-    setCap(GL_CULL_FACE, on.cullFace, &applied.cullFace);
-    setCap(GL_BLEND, on.blend, &applied.blend);
-    setCap(GL_DEPTH_TEST, on.depthTest, &applied.depthTest);
-    setCap(GL_STENCIL_TEST, on.stencilTest, &applied.stencilTest);
-    setCap(GL_POLYGON_OFFSET_FILL, on.polygonOffsetFill, &applied.polygonOffsetFill);
-    if (on.cullFace && applied.cullMode != s.cullMode) gles.CullFace(applied.cullMode = s.cullMode);
-    if (applied.frontFace != s.frontFace) gles.FrontFace(applied.frontFace = s.frontFace);
-    if (on.blend && (applied.blendSrc != s.blendSrc || applied.blendDst != s.blendDst))
-        gles.BlendFunc(applied.blendSrc = s.blendSrc, applied.blendDst = s.blendDst);
-    if (on.depthTest && applied.depthFunc != s.depthFunc) gles.DepthFunc(applied.depthFunc = s.depthFunc);
+    setCap(GL_CULL_FACE, on.cullFace, &es3.applied.cullFace);
+    setCap(GL_BLEND, on.blend, &es3.applied.blend);
+    setCap(GL_DEPTH_TEST, on.depthTest, &es3.applied.depthTest);
+    setCap(GL_STENCIL_TEST, on.stencilTest, &es3.applied.stencilTest);
+    setCap(GL_POLYGON_OFFSET_FILL, on.polygonOffsetFill, &es3.applied.polygonOffsetFill);
+    if (on.cullFace && es3.applied.cullMode != s.cullMode) gles.CullFace(es3.applied.cullMode = s.cullMode);
+    if (es3.applied.frontFace != s.frontFace) gles.FrontFace(es3.applied.frontFace = s.frontFace);
+    if (on.blend && (es3.applied.blendSrc != s.blendSrc || es3.applied.blendDst != s.blendDst))
+        gles.BlendFunc(es3.applied.blendSrc = s.blendSrc, es3.applied.blendDst = s.blendDst);
+    if (on.depthTest && es3.applied.depthFunc != s.depthFunc) gles.DepthFunc(es3.applied.depthFunc = s.depthFunc);
     if (on.stencilTest) {
-        if (applied.stencilFunc != s.stencilFunc || applied.stencilRef != s.stencilRef ||
-            applied.stencilMask != s.stencilMask)
-            gles.StencilFunc(applied.stencilFunc = s.stencilFunc, applied.stencilRef = s.stencilRef,
-                             applied.stencilMask = s.stencilMask);
-        if (applied.stencilFail != s.stencilFail || applied.stencilZFail != s.stencilZFail ||
-            applied.stencilZPass != s.stencilZPass)
-            gles.StencilOp(applied.stencilFail = s.stencilFail, applied.stencilZFail = s.stencilZFail,
-                           applied.stencilZPass = s.stencilZPass);
+        if (es3.applied.stencilFunc != s.stencilFunc || es3.applied.stencilRef != s.stencilRef ||
+            es3.applied.stencilMask != s.stencilMask)
+            gles.StencilFunc(es3.applied.stencilFunc = s.stencilFunc, es3.applied.stencilRef = s.stencilRef,
+                             es3.applied.stencilMask = s.stencilMask);
+        if (es3.applied.stencilFail != s.stencilFail || es3.applied.stencilZFail != s.stencilZFail ||
+            es3.applied.stencilZPass != s.stencilZPass)
+            gles.StencilOp(es3.applied.stencilFail = s.stencilFail, es3.applied.stencilZFail = s.stencilZFail,
+                           es3.applied.stencilZPass = s.stencilZPass);
     }
     if (on.lighting) es3WarnLost("lighting");
     if (on.fog) es3WarnLost("fog");
