@@ -10,35 +10,22 @@
 
 namespace {
 
-// The first float texture on a context decides which float format stands in there.
-struct {
-    int decided;
-    int halfFloat;     // 1: 16-bit float channels
-    int unfilterable;  // 1: 32-bit float textures are sampled from their nearest texel
-} floats;
-
-}  // namespace
-
-void es3StartTextures() { floats.decided = 0; }
-
-namespace {
-
 GLenum floatFormat(int channels) {
-    if (!floats.decided) {
-        floats.decided = 1;
+    if (!es3.floats.decided) {
+        es3.floats.decided = 1;
         // Float targets are drawn into, with blending: 32 bits a channel where ES can do both.
-        floats.halfFloat = !(es3DriverHas("GL_EXT_color_buffer_float") && es3DriverHas("GL_EXT_float_blend"));
-        floats.unfilterable = !floats.halfFloat && !es3DriverHas("GL_OES_texture_float_linear");
-        if (floats.halfFloat)
+        es3.floats.halfFloat = !(es3DriverHas("GL_EXT_color_buffer_float") && es3DriverHas("GL_EXT_float_blend"));
+        es3.floats.unfilterable = !es3.floats.halfFloat && !es3DriverHas("GL_OES_texture_float_linear");
+        if (es3.floats.halfFloat)
             fprintf(stderr, "vorn: 16-bit float render targets stand in for 32-bit ones (the driver cannot draw into "
                             "or blend 32-bit float textures)\n");
         // The show reads its float targets at texel centres, where the nearest texel is the filtered value.
-        if (floats.unfilterable)
+        if (es3.floats.unfilterable)
             fprintf(stderr, "vorn: 32-bit float textures are read from their nearest texel (the driver cannot filter "
                             "them)\n");
     }
-    if (channels == 1) return floats.halfFloat ? GL_R16F : GL_R32F;
-    return floats.halfFloat ? GL_RGBA16F : GL_RGBA32F;
+    if (channels == 1) return es3.floats.halfFloat ? GL_R16F : GL_R32F;
+    return es3.floats.halfFloat ? GL_RGBA16F : GL_RGBA32F;
 }
 
 
@@ -72,11 +59,11 @@ Format esFormat(GLint internalFormat, GLenum format, GLenum type) {
 }
 
 // How a texture's texels read: the driver's swizzle of the texture's own channels, where it
-// has one (es3ShaderSwizzle: the shaders swizzle).
+// has one (es3.shaderSwizzle: the shaders swizzle).
 void setSwizzle(GLenum target, Es3Texture* texture, int swizzle) {
     if (texture->swizzle == swizzle) return;
     texture->swizzle = swizzle;
-    if (es3ShaderSwizzle) return;
+    if (es3.shaderSwizzle) return;
     static const GLint channels[3][4] = {{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
                                          {GL_RED, GL_RED, GL_RED, GL_ONE},
                                          {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}};
@@ -90,7 +77,7 @@ void setSwizzle(GLenum target, Es3Texture* texture, int swizzle) {
 // filters its texture was given before to those ES can sample with.
 void describeImage(GLenum target, Es3Texture* texture, const Format& f) {
     setSwizzle(target, texture, f.swizzle);
-    int unfilterable = (f.internalFormat == GL_RGBA32F || f.internalFormat == GL_R32F) && floats.unfilterable;
+    int unfilterable = (f.internalFormat == GL_RGBA32F || f.internalFormat == GL_R32F) && es3.floats.unfilterable;
     if (unfilterable == texture->unfilterable) return;
     texture->unfilterable = unfilterable;
     if (target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z) target = GL_TEXTURE_CUBE_MAP;
@@ -248,14 +235,20 @@ void APIENTRY es3_glGenerateMipmapEXT(GLenum target) {
         gles.GenerateMipmap(target);
         return;
     }
-    // The mipmaps of an image that holds nothing yet hold nothing either (a render target's,
-    // made before anything is drawn into it): the levels are made empty as level 0 was, rather
-    // than computed from texels that were never given (which a browser first fills, and warns).
+    // The mipmaps of an image that holds nothing yet (a render target's, made before anything
+    // is drawn into it) are given zeros, as a browser would fill them before their first use
+    // (and warn), rather than computed from texels that were never given.
+    size_t texel = (texture->format == GL_RGBA ? 4 : texture->format == GL_RGB ? 3 : texture->format == GL_RG ? 2 : 1) *
+                   (texture->type == GL_FLOAT ? 4 : texture->type == GL_HALF_FLOAT ? 2 : 1);
+    std::vector<unsigned char> zeros((size_t)(texture->width / 2 + 1) * (texture->height / 2 + 1) * texel);
+    gles.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (GLsizei level = 1, w = texture->width, h = texture->height; w > 1 || h > 1; level++) {
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
-        gles.TexImage2D(GL_TEXTURE_2D, level, texture->internalFormat, w, h, 0, texture->format, texture->type, nullptr);
+        gles.TexImage2D(GL_TEXTURE_2D, level, texture->internalFormat, w, h, 0, texture->format, texture->type,
+                        zeros.data());
     }
+    gles.PixelStorei(GL_UNPACK_ALIGNMENT, es3.client.unpackAlignment);
 }
 
 // Level 0 as given, then each smaller level halved from the one above as GLU halves it.

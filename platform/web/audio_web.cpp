@@ -22,13 +22,16 @@ EM_JS(int, webAudioInit, (), {
             Module.vornAudioContext = null;
         }
     }
+    // The output's timestamp counts from the page's clock in Chromium and Firefox; WebKitGTK's
+    // counts from another origin, so a stamp is taken only when it lies in the page's recent past.
     Module.vornAudioClock = function(audible) {
         var context = Module.vornAudioContext;
         if (!audible || !context) return performance.now() / 1000;
         if (context.getOutputTimestamp) {
             var stamp = context.getOutputTimestamp();
-            if (stamp.contextTime > 0 || stamp.performanceTime > 0)
-                return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+            var now = performance.now(), age = now - stamp.performanceTime;
+            if ((stamp.contextTime > 0 || stamp.performanceTime > 0) && age >= 0 && age < 1000)
+                return stamp.contextTime + age / 1000;
         }
         return context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0);
     };
