@@ -2,6 +2,7 @@
 // each linked program's built-in uniforms (matrices, alpha test, sampler swizzles) uploaded
 // only when they changed, and the built-in programs that draw what the fixed-function
 // pipeline drew: texture units modulating the colour, coordinate generation, the alpha test.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "base/report.h"
 #include "engine/es3/es3.h"
 #include "engine/es3/matrices.h"
+#include "engine/es3/translate.h"
 
 namespace {
 
@@ -366,13 +368,25 @@ void APIENTRY es3_glGetInfoLogARB(GLhandleARB obj, GLsizei maxLength, GLsizei* l
     else gles.GetShaderInfoLog(obj, maxLength, length, infoLog);
 }
 
+// A uniform is named as its shader file names it: the translation's prefix on a name ES 3.00
+// keeps for itself stays inside the room.
 GLint APIENTRY es3_glGetUniformLocationARB(GLhandleARB programObj, const GLcharARB* name) {
-    return gles.GetUniformLocation(programObj, name);
+    return gles.GetUniformLocation(programObj, es3TranslatedName(name).c_str());
 }
 
 void APIENTRY es3_glGetActiveUniformARB(GLhandleARB programObj, GLuint index, GLsizei maxLength, GLsizei* length,
                                         GLint* size, GLenum* type, GLcharARB* name) {
-    gles.GetActiveUniform(programObj, index, maxLength, length, size, type, name);
+    std::vector<GLchar> translated((size_t)(maxLength > 0 ? maxLength : 1) + 16);
+    GLsizei translatedLength = 0;
+    gles.GetActiveUniform(programObj, index, (GLsizei)translated.size(), &translatedLength, size, type,
+                          translated.data());
+    std::string user = es3UserName(std::string(translated.data(), (size_t)translatedLength));
+    GLsizei copied = maxLength > 0 ? (GLsizei)std::min(user.size(), (size_t)maxLength - 1) : 0;
+    if (maxLength > 0) {
+        memcpy(name, user.data(), (size_t)copied);
+        name[copied] = 0;
+    }
+    if (length) *length = copied;
 }
 
 // Uniforms go to the program in use, after what was batched is drawn with the values it had.

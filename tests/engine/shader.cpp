@@ -251,6 +251,23 @@ TEST_F(ShaderTest, MacrosAndAParameterNamedTextureReadALuminanceTexture) {
     glDeleteTextures(1, &texture);
 }
 
+// A uniform named with a word GLSL ES 3.00 keeps for itself is set by the name its file gives it.
+TEST_F(ShaderTest, AUniformNamedWithAWordEsKeepsIsSetByItsOwnName) {
+    ReportCapture capture;
+    GLhandleARB program = vornLinkShader("flat", "void main() { gl_Position = ftransform(); }\n",
+                                         "uniform float flat;\nvoid main() { gl_FragColor = vec4(flat, flat, flat, 1.0); }\n",
+                                         "");
+    ASSERT_NE(program, 0u) << capture.last();
+    vornResetState(&vornBlack);
+    vornBegin2D(VORN_NODEPTH);
+    glUseProgramObjectARB(program);
+    glUniform1fARB(vornUniformLocation(program, "flat"), 0.5f);
+    vornFullscreenQuad();
+    glUseProgramObjectARB(0);
+    EXPECT_NEAR(testReadPixel(16, 16).r, 128, 1);
+    EXPECT_TRUE(capture.reports.empty()) << capture.last();
+}
+
 // Counts the driver's look-ups by name while a test watches.
 int driverLookups = 0;
 PFNGLGETUNIFORMLOCATIONARBPROC driverGetUniformLocation = nullptr;
