@@ -194,4 +194,20 @@ async function launch(engine, options = {}) {
   throw new Error("no such engine: " + engine);
 }
 
-module.exports = {launch, engines: ["chromium", "firefox", "webkit"], sleep};
+// The page's status, parsed, from a driver or a puppeteer page (both evaluate a function). Read
+// through a script, not as an element's text: the status is out of the viewer's sight, and
+// WebDriver's element text is only the visible text.
+const status = (driver) => driver.evaluate(() => JSON.parse(document.getElementById("vorn-status").textContent));
+
+// Waits until the status satisfies the test (or the state is error); the last status seen.
+async function waitFor(driver, test, seconds) {
+  const until = Date.now() + seconds * 1000;
+  let s = await status(driver);
+  while (!test(s) && s.state !== "error" && Date.now() < until) {
+    await sleep(200);
+    s = await status(driver);
+  }
+  return s;
+}
+
+module.exports = {launch, engines: ["chromium", "firefox", "webkit"], sleep, status, waitFor};

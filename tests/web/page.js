@@ -15,28 +15,13 @@
 const fs = require("fs");
 const drivers = require("./drivers");
 const viewer = require("./viewer");
-const {sleep} = drivers;
+const {sleep, status, waitFor} = drivers;
 
 const base = process.argv[2].replace(/\/$/, "");
 const moments = JSON.parse(process.argv[3]);
 const engines = (process.argv[4] || drivers.engines.join(",")).split(",");
 const started = Date.now();
 let failed = 0;
-
-// The page's status, parsed. Read through a script, not as an element's text: the status is
-// out of the viewer's sight, and WebDriver's element text is only the visible text.
-const status = (driver) => driver.evaluate(() => JSON.parse(document.getElementById("vorn-status").textContent));
-
-// Waits until the status satisfies the test (or the state is error); the last status seen.
-async function waitFor(driver, test, seconds) {
-  const until = Date.now() + seconds * 1000;
-  let s = await status(driver);
-  while (!test(s) && s.state !== "error" && Date.now() < until) {
-    await sleep(200);
-    s = await status(driver);
-  }
-  return s;
-}
 
 // The mean difference of a colour channel, in 1/255 steps, between the page's still and a PNG.
 function meanDifference(driver, url) {

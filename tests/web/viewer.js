@@ -4,7 +4,7 @@
 // check(name, ok, detail), and works in a browser context of its own.
 "use strict";
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const {sleep, status, waitFor} = require("./drivers");
 
 // A page in a new browser context of its own, with the viewport given.
 async function newPage(browser, viewport) {
@@ -12,22 +12,6 @@ async function newPage(browser, viewport) {
   const page = await context.newPage();
   await page.setViewport(viewport);
   return [context, page];
-}
-
-// The page's status, parsed.
-async function status(page) {
-  return JSON.parse(await page.evaluate(() => document.getElementById("vorn-status").textContent));
-}
-
-// Waits until the status passes the test (or the state is error); the last status seen.
-async function waitFor(page, test, seconds) {
-  const until = Date.now() + seconds * 1000;
-  let s = await status(page);
-  while (!test(s) && s.state !== "error" && Date.now() < until) {
-    await sleep(100);
-    s = await status(page);
-  }
-  return s;
 }
 
 // Whether the music plays now (the page's Web Audio stream).
